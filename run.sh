@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and starts the desktop program; without a display it runs a short command-line demo.
+set -euo pipefail
+cd "$(dirname "$0")"
+if [ ! -x build/bin/vornak-cli ] || [ -n "${VORNAK_REBUILD:-1}" ]; then
+  VORNAK_BUILD_ONLY=1 ./test.sh --build-only
+fi
+if [ -x build/bin/vornak ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  exec build/bin/vornak "$@"
+fi
+echo "No display found: running the command-line demo instead."
+exec build/bin/vornak-cli new vault --print

@@ -1,0 +1,47 @@
+// The plain records of the member network, shared by the surface operations, the generators and the network.
+#pragma once
+
+#include <cstdint>
+
+namespace vornak {
+
+struct BoneNode {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  int32_t tag = 0;
+  friend bool operator==(const BoneNode&, const BoneNode&) = default;
+};
+
+struct BoneMember {
+  int32_t node1 = 0;
+  int32_t node2 = 0;
+  friend bool operator==(const BoneMember&, const BoneMember&) = default;
+};
+
+struct BoneLoad {
+  int32_t id = 0;  // 1-based number given when the load was created
+  int32_t node1 = 0;
+  int32_t node2 = 0;  // inclusive node range
+  double px = 0.0;
+  double py = 0.0;
+  double pz = 0.0;  // kN, z up
+  friend bool operator==(const BoneLoad&, const BoneLoad&) = default;
+};
+
+struct BoneTriangle {
+  int32_t a = 0;
+  int32_t b = 0;
+  int32_t c = 0;
+  int32_t attribute = 0;
+  friend bool operator==(const BoneTriangle&, const BoneTriangle&) = default;
+};
+
+struct MemberSection {
+  int32_t node1 = 0;
+  int32_t node2 = 0;
+  double size = 0.0;  // width in metres
+  friend bool operator==(const MemberSection&, const MemberSection&) = default;
+};
+
+}  // namespace vornak

@@ -1,0 +1,45 @@
+// Whole-file text helpers.
+#include "common/text_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vornak {
+
+int WriteTextFile(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 1;
+  size_t n = text.empty() ? 0 : std::fwrite(text.data(), 1, text.size(), f);
+  int closed = std::fclose(f);
+  return (n == text.size() && closed == 0) ? 0 : 1;
+}
+
+int ReadTextFile(const std::string& path, std::string& out) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 1;
+  char buf[256];
+  for (;;) {
+    size_t n = std::fread(buf, 1, sizeof buf, f);
+    const void* nul = std::memchr(buf, 0, n);
+    size_t keep = nul ? static_cast<size_t>(static_cast<const char*>(nul) - buf) : n;
+    out.append(buf, keep);
+    if (n < sizeof buf) break;
+  }
+  std::fclose(f);
+  return 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace vornak

@@ -1,0 +1,19 @@
+// Whole-file text helpers used for every exchange file: raw bytes, no newline conversion.
+#pragma once
+
+#include <string>
+
+namespace vornak {
+
+// 0 written, 1 when the file cannot be opened. Unlike the plain form, a failed write or close also
+// returns 1, so callers that report failures see a full disk.
+int WriteTextFile(const std::string& path, const std::string& text);
+
+// Empties out; 1 when the file cannot be opened, else 0. Reads 256-byte chunks, each cut at its first
+// NUL byte, and stops after a chunk shorter than 256 bytes.
+int ReadTextFile(const std::string& path, std::string& out);
+
+// Reads every byte of a file (binary formats); false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+}  // namespace vornak

@@ -1,0 +1,81 @@
+// What the system asks of its user interface: messages, modal dialogs, file choices, the wait cursor,
+// the beep, and running a child program while the user waits.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialog_model.h"
+
+namespace vornak {
+
+struct FileChoice {
+  bool save = false;
+  std::string defaultExtension;  // without the dot, e.g. "stl"
+  std::string initialName;       // e.g. "*.stl"
+  std::string filter;            // "STL file(*.stl)|*.stl|All files(*.*)|*.*||"
+  std::string initialFolder;
+  bool confirmOverwrite = false;
+};
+
+struct ChildRun {
+  std::string program;            // full path of the program file
+  std::vector<std::string> argv;  // argv[0] included
+  std::string workingDirectory;
+};
+
+struct ChildResult {
+  enum class Start { Started, NotFound, ArgumentsTooLong, NotExecutable, NoMemory, InvalidMode, Other };
+  Start start = Start::Other;
+  int exitCode = -1;       // valid when the child exited normally
+  int signal = 0;          // the signal that ended it, 0 when it exited
+  bool cancelled = false;  // the user ended it
+  std::string lastLine;    // the child's last line of output
+};
+
+class UiHost {
+ public:
+  virtual ~UiHost() = default;
+  // A plain message box with OK.
+  virtual void MessageBox(const std::string& text) = 0;
+  // Shows a modal dialog bound to the model; true on OK (after the model validated).
+  virtual bool RunDialog(DialogModel& model) = 0;
+  // A file open or save dialog; true with the chosen full path, false on Cancel.
+  virtual bool ChooseFile(const FileChoice& choice, std::string& path) = 0;
+  virtual void BeginWaitCursor() {}
+  virtual void EndWaitCursor() {}
+  virtual void Beep() {}
+  // Runs the child to its end (or until the user cancels it) while the user waits.
+  virtual ChildResult RunChild(const ChildRun& run) = 0;
+};
+
+// Starts the child without a shell and waits for it. onLine receives each line the child writes to
+// its standard output or error; it returns false to end the child (Cancel).
+ChildResult RunChildProcess(const ChildRun& run, const std::function<bool(const std::string& line)>& onLine);
+
+// A host that answers from scripts: tests and headless runs set the callbacks they need.
+class ScriptedHost : public UiHost {
+ public:
+  std::vector<std::string> messages;
+  std::function<bool(DialogModel&)> onDialog;            // default: Cancel
+  std::function<bool(const FileChoice&, std::string&)> onFile;  // default: Cancel
+  std::function<ChildResult(const ChildRun&)> onChild;   // default: run it for real
+  int beeps = 0;
+  int waitDepth = 0;
+
+  void MessageBox(const std::string& text) override { messages.push_back(text); }
+  bool RunDialog(DialogModel& model) override { return onDialog ? onDialog(model) : false; }
+  bool ChooseFile(const FileChoice& choice, std::string& path) override {
+    return onFile ? onFile(choice, path) : false;
+  }
+  void BeginWaitCursor() override { ++waitDepth; }
+  void EndWaitCursor() override { --waitDepth; }
+  void Beep() override { ++beeps; }
+  ChildResult RunChild(const ChildRun& run) override {
+    if (onChild) return onChild(run);
+    return RunChildProcess(run, [](const std::string&) { return true; });
+  }
+};
+
+}  // namespace vornak

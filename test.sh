@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages only), builds everything, runs every test, then the core
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libeigen3-dev libgtest-dev libgmock-dev
+          libbenchmark-dev clang libclang-rt-14-dev xvfb xauth calculix-ccx admesh python3 python3-ezdxf
+          clang-format)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  # calculix, admesh and ezdxf only serve cross-checks; their tests skip when they are absent.
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || {
+    optional=(calculix-ccx admesh python3-ezdxf clang-format)
+    required=()
+    for p in "${missing[@]}"; do [[ " ${optional[*]} " == *" $p "* ]] || required+=("$p"); done
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${required[@]}"
+  }
+fi
+
+echo "== house checks"
+"$root/tools/check_layers.sh"
+
+echo "== build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+if [ "${1:-}" = "--build-only" ]; then exit 0; fi
+
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+echo "== core tests under the sanitizers"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON -DVORNAK_WITH_QT=OFF \
+      -DVORNAK_TOOLS=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -L core --output-on-failure -j "$jobs" --timeout 900
+
+if [ -x "$root/fuzz/run.sh" ] && [ -z "${VORNAK_NO_FUZZ:-}" ]; then
+  echo "== short fuzz runs"
+  "$root/fuzz/run.sh" 20
+fi
+echo "== all tests passed"

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
 
 namespace vornak {
 
@@ -28,6 +31,31 @@ int ReadTextFile(const std::string& path, std::string& out) {
   }
   std::fclose(f);
   return 0;
+}
+
+int WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  std::random_device rd;
+  std::string tmp;
+  std::FILE* f = nullptr;
+  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
+    tmp = (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000)))
+              .string();
+    f = std::fopen(tmp.c_str(), "wbx");  // exclusive: never reuse someone else's file
+  }
+  if (!f) return 1;
+  size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+  bool ok = n == bytes.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  std::error_code ec;
+  if (ok) {
+    fs::rename(tmp, target, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(tmp, ec);
+  return ok ? 0 : 1;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {

@@ -13,6 +13,10 @@ int WriteTextFile(const std::string& path, const std::string& text);
 // NUL byte, and stops after a chunk shorter than 256 bytes.
 int ReadTextFile(const std::string& path, std::string& out);
 
+// Writes a temporary file beside path and renames it over path, so a failed write (full disk, I/O
+// error, a crash before the rename) leaves the old file as it was. 0 written, 1 on any failure.
+int WriteFileAtomically(const std::string& path, const std::string& bytes);
+
 // Reads every byte of a file (binary formats); false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

@@ -204,3 +204,31 @@ TEST(TextFile, ChunkedReadStopsAtShortChunkAndCutsAtNul) {
 
 }  // namespace
 }  // namespace vornak
+
+namespace vornak {
+namespace {
+
+TEST(TextFile, AtomicWriteReplacesWholeOrNothing) {
+  auto dir = std::filesystem::temp_directory_path() / "vornak_atomic_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "f.txt").string();
+  ASSERT_EQ(WriteFileAtomically(path, "old"), 0);
+  ASSERT_EQ(WriteFileAtomically(path, "new content"), 0);
+  std::string out;
+  ASSERT_TRUE(ReadWholeFile(path, out));
+  EXPECT_EQ(out, "new content");
+  // A target that is a directory cannot be replaced; the temporary file must not stay behind.
+  std::filesystem::create_directories(dir / "sub");
+  EXPECT_EQ(WriteFileAtomically((dir / "sub").string(), "x"), 1);
+  EXPECT_EQ(WriteFileAtomically((dir / "missing" / "f").string(), "x"), 1);
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+  // /dev/full takes the open but fails the write: the failure must be reported.
+  if (std::filesystem::exists("/dev/full")) EXPECT_EQ(WriteTextFile("/dev/full", std::string(70000, 'x')), 1);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vornak

@@ -1,12 +1,77 @@
-// vornak-cli entry point.
+// vornak-cli: the design system from a shell or a script.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: vornak-cli COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  new vault|dome|torus|twisted [--degrees U V] (--print | -o FILE.dvl)\n"
+    "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
+    "  info FILE.dvl [--json]   summarise a design\n"
+    "  resave IN.dvl OUT.dvl    read a design and write it again\n"
+    "\n"
+    "options:\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n"
+    "\n"
+    "The application directory (where opt.exe, tree.exe and the exchange files live) is the folder of\n"
+    "this program, or $VORNAK_APPDIR when set.\n";
+
+std::string ProgramFolder(const char* argv0) {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::filesystem::path p = n > 0 ? std::filesystem::path(std::string(buf, static_cast<size_t>(n)))
+                                  : std::filesystem::absolute(argv0);
+  return p.parent_path().string();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--version") {
-    std::puts("vornak-cli 1.0");
+  using namespace vornak::cli;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    std::fputs(kUsage, stdout);
     return 0;
   }
-  std::fputs("usage: vornak-cli COMMAND ...\n", stderr);
-  return 2;
+  if (args[0] == "--version") {
+    std::puts("vornak-cli (Vornak-2w) 1.0");
+    return 0;
+  }
+  using Handler = int (*)(Context&, Args&);
+  static const std::map<std::string, Handler> commands = {
+      {"new", CmdNew},
+      {"info", CmdInfo},
+      {"resave", CmdResave},
+  };
+  auto it = commands.find(args[0]);
+  if (it == commands.end()) {
+    std::fprintf(stderr, "vornak-cli: unknown command '%s'\n\n%s", args[0].c_str(), kUsage);
+    return 2;
+  }
+  Context ctx;
+  ctx.appDir = vornak::ResolveAppDir(ProgramFolder(argv[0]));
+  Args rest(std::vector<std::string>(args.begin() + 1, args.end()));
+  try {
+    return it->second(ctx, rest);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "vornak-cli %s: %s\n\n%s", args[0].c_str(), e.message.c_str(), kUsage);
+    return 2;
+  }
 }

@@ -12,9 +12,7 @@ void ArchiveWriter::WriteInt32(int32_t v) { WriteBytes(&v, 4); }
 
 void ArchiveWriter::WriteDouble(double v) { WriteBytes(&v, 8); }
 
-void ArchiveWriter::WriteBytes(const void* data, size_t n) {
-  buf_.append(static_cast<const char*>(data), n);
-}
+void ArchiveWriter::WriteBytes(const void* data, size_t n) { buf_.append(static_cast<const char*>(data), n); }
 
 void ArchiveWriter::WriteString(std::string_view s) {
   size_t len = s.size();

@@ -62,7 +62,8 @@ std::string FormatInt(long long value, int width) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, value);
   std::string s(buf, r.ptr);
-  if (width > 0 && static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), ' ');
+  if (width > 0 && static_cast<int>(s.size()) < width)
+    s.insert(0, static_cast<size_t>(width) - s.size(), ' ');
   return s;
 }
 

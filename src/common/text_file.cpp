@@ -33,23 +33,33 @@ int ReadTextFile(const std::string& path, std::string& out) {
   return 0;
 }
 
+namespace {
+FileFaultHook g_faultHook = nullptr;
+bool Fault(const char* stage) { return g_faultHook && g_faultHook(stage); }
+}  // namespace
+
+void SetFileFaultHookForTesting(FileFaultHook hook) { g_faultHook = hook; }
+
 int WriteFileAtomically(const std::string& path, const std::string& bytes) {
   namespace fs = std::filesystem;
+  if (Fault("open")) return 1;
   fs::path target(path);
   std::random_device rd;
   std::string tmp;
   std::FILE* f = nullptr;
   for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    tmp = (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000)))
-              .string();
+    tmp =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000)))
+            .string();
     f = std::fopen(tmp.c_str(), "wbx");  // exclusive: never reuse someone else's file
   }
   if (!f) return 1;
   size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-  bool ok = n == bytes.size();
+  bool ok = n == bytes.size() && !Fault("write");
   ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok && !Fault("close");
   std::error_code ec;
+  if (ok && Fault("rename")) ok = false;
   if (ok) {
     fs::rename(tmp, target, ec);
     ok = !ec;

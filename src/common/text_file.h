@@ -17,6 +17,11 @@ int ReadTextFile(const std::string& path, std::string& out);
 // error, a crash before the rename) leaves the old file as it was. 0 written, 1 on any failure.
 int WriteFileAtomically(const std::string& path, const std::string& bytes);
 
+// Fault injection for tests: when set, it is asked before each stage of WriteFileAtomically ("open",
+// "write", "close", "rename") and a true answer makes that stage fail as a full disk or I/O error would.
+using FileFaultHook = bool (*)(const char* stage);
+void SetFileFaultHookForTesting(FileFaultHook hook);
+
 // Reads every byte of a file (binary formats); false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

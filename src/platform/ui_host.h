@@ -58,9 +58,9 @@ ChildResult RunChildProcess(const ChildRun& run, const std::function<bool(const 
 class ScriptedHost : public UiHost {
  public:
   std::vector<std::string> messages;
-  std::function<bool(DialogModel&)> onDialog;            // default: Cancel
+  std::function<bool(DialogModel&)> onDialog;                   // default: Cancel
   std::function<bool(const FileChoice&, std::string&)> onFile;  // default: Cancel
-  std::function<ChildResult(const ChildRun&)> onChild;   // default: run it for real
+  std::function<ChildResult(const ChildRun&)> onChild;          // default: run it for real
   int beeps = 0;
   int waitDepth = 0;
 

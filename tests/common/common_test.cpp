@@ -43,7 +43,10 @@ TEST(ArchiveEncoding, IntsAndDoublesAreLittleEndian) {
 
 TEST(ArchiveEncoding, Utf16FormIsReadAsUtf8) {
   // 0xFF, 0xFFFE marks UTF-16; then a one-byte count of code units: "v3", "ä", and U+1F600.
-  std::string data("\xFF\xFE\xFF\x05v\x00" "3\x00\xE4\x00\x3D\xD8\x00\xDE", 14);
+  std::string data(
+      "\xFF\xFE\xFF\x05v\x00"
+      "3\x00\xE4\x00\x3D\xD8\x00\xDE",
+      14);
   ArchiveReader r(data);
   EXPECT_EQ(r.ReadString(), "v3\xC3\xA4\xF0\x9F\x98\x80");
   EXPECT_TRUE(r.AtEnd());
@@ -59,7 +62,10 @@ TEST(ArchiveEncoding, TruncationAndHugeCountsAreErrors) {
   neg.WriteInt32(-1);
   ArchiveReader negative(neg.bytes());
   EXPECT_THROW(negative.ReadCount(4), ArchiveError);
-  for (const char* cut : {"", "\x05""ab", "\xFF\x10"}) {
+  for (const char* cut : {"",
+                          "\x05"
+                          "ab",
+                          "\xFF\x10"}) {
     ArchiveReader r(cut);
     EXPECT_THROW(r.ReadString(), ArchiveError) << cut;
   }
@@ -79,17 +85,15 @@ TEST_P(FixedFormat, MatchesPrintfWithTiesAwayFromZero) {
   EXPECT_EQ(FormatFixed(GetParam().value, GetParam().decimals), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FixedFormat,
-                         testing::Values(FixedCase{0.125, 2, "0.13"}, FixedCase{0.375, 2, "0.38"},
-                                         FixedCase{-0.125, 2, "-0.13"}, FixedCase{0.0078125, 6, "0.007813"},
-                                         FixedCase{2.5, 0, "3"}, FixedCase{0.5, 0, "1"},
-                                         FixedCase{-2.5, 0, "-3"}, FixedCase{9.995, 2, "9.99"},
-                                         FixedCase{9.875, 2, "9.88"}, FixedCase{99.5, 0, "100"},
-                                         FixedCase{0.1, 2, "0.10"}, FixedCase{20.0, 2, "20.00"},
-                                         FixedCase{-1e-9, 6, "-0.000000"}, FixedCase{-0.0, 6, "-0.000000"},
-                                         FixedCase{1.0 / 3.0, 6, "0.333333"}, FixedCase{0.05, 6, "0.050000"},
-                                         FixedCase{1e20, 2, "100000000000000000000.00"},
-                                         FixedCase{0.001 * 50, 6, "0.050000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixedFormat,
+    testing::Values(FixedCase{0.125, 2, "0.13"}, FixedCase{0.375, 2, "0.38"}, FixedCase{-0.125, 2, "-0.13"},
+                    FixedCase{0.0078125, 6, "0.007813"}, FixedCase{2.5, 0, "3"}, FixedCase{0.5, 0, "1"},
+                    FixedCase{-2.5, 0, "-3"}, FixedCase{9.995, 2, "9.99"}, FixedCase{9.875, 2, "9.88"},
+                    FixedCase{99.5, 0, "100"}, FixedCase{0.1, 2, "0.10"}, FixedCase{20.0, 2, "20.00"},
+                    FixedCase{-1e-9, 6, "-0.000000"}, FixedCase{-0.0, 6, "-0.000000"},
+                    FixedCase{1.0 / 3.0, 6, "0.333333"}, FixedCase{0.05, 6, "0.050000"},
+                    FixedCase{1e20, 2, "100000000000000000000.00"}, FixedCase{0.001 * 50, 6, "0.050000"}));
 
 TEST(NumberFormat, IndependentOfProcessLocale) {
   const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
@@ -170,10 +174,10 @@ TEST(PlaneGeometry, SegmentsCrossResults) {
   EXPECT_EQ(SegmentsCross({0, 0}, {1, 1}, {0, 1}, {1, 0}, &X), 1);
   EXPECT_DOUBLE_EQ(X.x, 0.5);
   EXPECT_DOUBLE_EQ(X.y, 0.5);
-  EXPECT_EQ(SegmentsCross({0, 0}, {1, 0}, {0, 1}, {1, 1}, &X), 0);    // parallel
-  EXPECT_EQ(SegmentsCross({0, 0}, {1, 1}, {1, 1}, {2, 0}, &X), -2);   // shared end
-  EXPECT_EQ(SegmentsCross({0, 0}, {1, 1}, {3, 0}, {2, 1}, &X), -1);   // lines cross outside
-  EXPECT_EQ(SegmentsCross({0, 0}, {2, 0}, {1, 0}, {1, 1}, &X), -1);   // touching at t = 0 is not inside
+  EXPECT_EQ(SegmentsCross({0, 0}, {1, 0}, {0, 1}, {1, 1}, &X), 0);   // parallel
+  EXPECT_EQ(SegmentsCross({0, 0}, {1, 1}, {1, 1}, {2, 0}, &X), -2);  // shared end
+  EXPECT_EQ(SegmentsCross({0, 0}, {1, 1}, {3, 0}, {2, 1}, &X), -1);  // lines cross outside
+  EXPECT_EQ(SegmentsCross({0, 0}, {2, 0}, {1, 0}, {1, 1}, &X), -1);  // touching at t = 0 is not inside
 }
 
 TEST(PlaneGeometry, CcwAngle) {

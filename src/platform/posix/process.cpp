@@ -69,7 +69,8 @@ ChildResult RunChildProcess(const ChildRun& run, const std::function<bool(const 
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (!run.workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
+  if (!run.workingDirectory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory.c_str());
 
   std::vector<char*> argv;
   for (const auto& a : run.argv) argv.push_back(const_cast<char*>(a.c_str()));

@@ -1,0 +1,53 @@
+// The headless program: document and view wired together, with the safe open and save.
+#include "app/session.h"
+
+#include <cstdlib>
+
+#include "document/document_file.h"
+
+namespace vornak {
+
+Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
+    : m_profile(profile), m_host(host) {
+  m_app.m_strAppDir = appDir;
+  if (!m_app.m_strAppDir.empty() && m_app.m_strAppDir.back() != '/') m_app.m_strAppDir += '/';
+  m_doc = std::make_unique<CDorvelDoc>(m_app, m_profile, m_host);
+  m_view = std::make_unique<CDorvelView>(m_doc.get());
+  m_doc->SetView(m_view.get());
+}
+
+Session::~Session() { m_doc->SetView(nullptr); }
+
+void Session::NewDocument(int shape) {
+  m_app.m_nShape = shape;
+  m_doc->OnNewDocument();
+  m_doc->SetPathName(std::string());
+  m_view->OnInitialUpdate();
+}
+
+const char* Session::Open(const std::string& path, bool show) {
+  CDorvelView scratch(nullptr);
+  const char* error = OpenDocumentFile(*m_doc, path, scratch);
+  if (error) {
+    if (show) m_host.MessageBox(error);
+    return error;
+  }
+  m_view->OnInitialUpdate();
+  if (m_cx > 0 && m_cy > 0) m_view->ApplyClientSize(m_cx, m_cy);
+  return nullptr;
+}
+
+const char* Session::Save(const std::string& path, bool show) {
+  const char* error = SaveDocumentFile(*m_doc, path);
+  if (error && show) m_host.MessageBox(error);
+  return error;
+}
+
+std::string ResolveAppDir(const std::string& programFolder) {
+  const char* env = std::getenv("VORNAK_APPDIR");
+  std::string dir = (env && *env) ? std::string(env) : programFolder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace vornak

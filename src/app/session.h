@@ -1,0 +1,55 @@
+// Session: the whole program without windows: application settings, the document, its view and the
+// file commands. The CLI and the tests run it headless; the desktop program wraps the same object.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "document/app_settings.h"
+#include "document/dorvel_doc.h"
+#include "platform/profile.h"
+#include "platform/ui_host.h"
+#include "view/dorvel_view.h"
+
+namespace vornak {
+
+class CDorvelApp : public AppSettings {};
+
+class Session {
+ public:
+  // appDir ends with a path separator (one is added when missing).
+  Session(Profile& profile, UiHost& host, const std::string& appDir);
+  ~Session();
+
+  CDorvelApp& App() { return m_app; }
+  CDorvelDoc& Doc() { return *m_doc; }
+  CDorvelView& View() { return *m_view; }
+  Profile& GetProfile() { return m_profile; }
+  UiHost& Host() { return m_host; }
+
+  // A new design of the given shape, with the initial update of the view.
+  void NewDocument(int shape);
+  // nullptr on success, else the message (already shown through the host when show is set). A failed
+  // open leaves the design and its view as they were.
+  const char* Open(const std::string& path, bool show = true);
+  const char* Save(const std::string& path, bool show = true);
+  // The real client size of the view's window, applied after a read when it differs from the record.
+  void SetClientSize(int cx, int cy) {
+    m_cx = cx;
+    m_cy = cy;
+  }
+
+ private:
+  Profile& m_profile;
+  UiHost& m_host;
+  CDorvelApp m_app;
+  std::unique_ptr<CDorvelDoc> m_doc;
+  std::unique_ptr<CDorvelView> m_view;
+  int m_cx = 0;
+  int m_cy = 0;
+};
+
+// The application directory: $VORNAK_APPDIR when set, else the folder of the running program.
+std::string ResolveAppDir(const std::string& programFolder);
+
+}  // namespace vornak

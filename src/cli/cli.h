@@ -1,0 +1,56 @@
+// Shared pieces of the vornak-cli commands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "cli/cli_host.h"
+
+namespace vornak::cli {
+
+// Thrown for a wrong argument: usage goes to stderr and the exit code is 2.
+struct UsageError {
+  std::string message;
+};
+
+// A command's arguments after its name, with small helpers for flags and values.
+class Args {
+ public:
+  explicit Args(std::vector<std::string> a) : args_(std::move(a)) {}
+  bool Flag(const std::string& name);
+  // The value after name, or false when name is absent; a missing value is a usage error.
+  bool Value(const std::string& name, std::string& out);
+  bool Values(const std::string& name, int count, std::vector<std::string>& out);
+  std::string Positional(const char* what);
+  bool Empty() const { return args_.empty(); }
+  // Anything left over is a usage error.
+  void Done() const;
+
+ private:
+  std::vector<std::string> args_;
+};
+
+int ParseIntArg(const std::string& text, const char* what);
+double ParseNumberArg(const std::string& text, const char* what);
+
+struct Context {
+  CliHost host;
+  MemoryProfile profile;
+  std::string appDir;
+};
+
+// Opens FILE into the session; prints the message and returns false when it cannot be read.
+bool OpenInto(Session& s, const std::string& path);
+bool SaveFrom(Session& s, const std::string& path);
+
+int CmdNew(Context& ctx, Args& args);
+int CmdInfo(Context& ctx, Args& args);
+int CmdResave(Context& ctx, Args& args);
+
+// Text and JSON summaries of a design.
+std::string PrintDesign(Session& s);
+std::string InfoText(Session& s);
+std::string InfoJson(Session& s);
+
+}  // namespace vornak::cli

@@ -1,0 +1,36 @@
+// The command line's UI host: messages to stderr, dialogs answered by the command's options, children's
+// output relayed to stderr.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/ui_host.h"
+
+namespace vornak {
+
+class CliHost : public UiHost {
+ public:
+  // The command's answer to a dialog: fill the model and return true (OK) or false (Cancel).
+  std::function<bool(DialogModel&)> answer;
+  std::function<bool(const FileChoice&, std::string&)> fileAnswer;
+  int messageCount = 0;
+
+  void MessageBox(const std::string& text) override {
+    ++messageCount;
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  bool RunDialog(DialogModel& model) override;
+  bool ChooseFile(const FileChoice& choice, std::string& path) override {
+    return fileAnswer ? fileAnswer(choice, path) : false;
+  }
+  ChildResult RunChild(const ChildRun& run) override {
+    return RunChildProcess(run, [](const std::string& line) {
+      if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+      return true;
+    });
+  }
+};
+
+}  // namespace vornak

@@ -1,0 +1,67 @@
+// new, info and resave.
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "platform/dialog_model.h"
+
+namespace vornak::cli {
+
+namespace {
+
+int ShapeByName(const std::string& name) {
+  static const char* names[] = {"vault", "dome", "torus", "twisted"};
+  for (int i = 0; i < 4; ++i)
+    if (name == names[i]) return i;
+  throw UsageError{"unknown shape '" + name + "' (vault, dome, torus or twisted)"};
+}
+
+}  // namespace
+
+int CmdNew(Context& ctx, Args& args) {
+  std::string out;
+  bool print = args.Flag("--print");
+  bool save = args.Value("-o", out);
+  std::vector<std::string> degrees;
+  bool hasDegrees = args.Values("--degrees", 2, degrees);
+  std::string shapeName = args.Positional("shape");
+  args.Done();
+  int shape = ShapeByName(shapeName);
+  if (!print && !save) throw UsageError{"give --print or -o FILE.dvl"};
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (hasDegrees) {
+    int u = 0, v = 0;
+    for (auto [text, value] : {std::pair{degrees[0], &u}, std::pair{degrees[1], &v}}) {
+      if (auto err = CheckIntRange(text, 3, 10, *value)) {
+        std::fprintf(stderr, "%s\n", err->c_str());
+        return 1;
+      }
+    }
+    s.App().m_nControlU = u;
+    s.App().m_nControlV = v;
+  }
+  s.NewDocument(shape);
+  if (save && !SaveFrom(s, out)) return 1;
+  if (print) std::fputs(PrintDesign(s).c_str(), stdout);
+  return 0;
+}
+
+int CmdInfo(Context& ctx, Args& args) {
+  bool json = args.Flag("--json");
+  std::string path = args.Positional("FILE.dvl");
+  args.Done();
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (!OpenInto(s, path)) return 1;
+  std::fputs((json ? InfoJson(s) : InfoText(s)).c_str(), stdout);
+  return 0;
+}
+
+int CmdResave(Context& ctx, Args& args) {
+  std::string in = args.Positional("IN.dvl");
+  std::string out = args.Positional("OUT.dvl");
+  args.Done();
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (!OpenInto(s, in)) return 1;
+  return SaveFrom(s, out) ? 0 : 1;
+}
+
+}  // namespace vornak::cli

@@ -1,0 +1,15 @@
+// The application settings the document reads: shape choice, patch degrees of new surfaces, app directory.
+#pragma once
+
+#include <string>
+
+namespace vornak {
+
+struct AppSettings {
+  int m_nShape = 0;     // 0 vault, 1 dome, 2 torus, 3 twisted, 4 STL
+  int m_nControlU = 3;  // patch degrees of new surfaces, 3..10
+  int m_nControlV = 3;
+  std::string m_strAppDir;  // ends with a path separator
+};
+
+}  // namespace vornak

@@ -1,0 +1,29 @@
+// The document's only link to its view: update hints, camera reset, the view record, selection resets.
+#pragma once
+
+#include "common/archive.h"
+
+namespace vornak {
+
+class DocumentView {
+ public:
+  virtual ~DocumentView() = default;
+  virtual void OnUpdate(int hint) = 0;
+  virtual void SetResetPending() = 0;
+  virtual void WriteViewRecord(ArchiveWriter& ar) const = 0;
+  virtual void ReadViewRecord(ArchiveReader& ar) = 0;
+  // The document dropped its pick and selection (indices would name the wrong items now).
+  virtual void OnSelectionCleared() = 0;
+};
+
+// Update hint bits.
+enum UpdateHint : int {
+  kHintDisplayRequest = 0x01,
+  kHintControlMesh = 0x02,
+  kHintShadedSurface = 0x04,
+  kHintBone = 0x08,
+  kHintOptimised = 0x10,
+  kHintLoads = 0x20,
+};
+
+}  // namespace vornak

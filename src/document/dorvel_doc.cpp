@@ -1,0 +1,42 @@
+// CDorvelDoc: construction, view notification and the small shared services of the document.
+#include "document/dorvel_doc.h"
+
+namespace vornak {
+
+CDorvelDoc::CDorvelDoc(AppSettings& app, Profile& profile, UiHost& host)
+    : m_app(app), m_profile(profile), m_host(host) {}
+
+CDorvelDoc::~CDorvelDoc() {
+  m_pLinkTags.clear();
+  m_pSurface.reset();
+  m_pBoneTree.reset();
+  m_pTreeInput.reset();
+}
+
+void CDorvelDoc::UpdateAllViews(int hint) {
+  if (m_pView) m_pView->OnUpdate(hint);
+}
+
+void CDorvelDoc::ClearSelection() {
+  m_nPicked = -1;
+  m_aSelection.clear();
+  if (m_pView) m_pView->OnSelectionCleared();
+}
+
+double CDorvelDoc::FaceScale() const {
+  double size = m_pTreeInput ? m_pTreeInput->modelSize[0] : 0.0;
+  return 100.0 / static_cast<double>(m_nMemberScale) * size;
+}
+
+CBoneTree& CDorvelDoc::ReplaceNetwork(std::unique_ptr<CBoneTree> network) {
+  m_pBoneTree = network ? std::move(network) : std::make_unique<CBoneTree>();
+  ClearSelection();
+  return *m_pBoneTree;
+}
+
+void CDorvelDoc::Retessellate() {
+  if (!m_pSurface) return;
+  m_pSurface->Tessellate(m_nPatchNumber, m_pTreeInput ? &m_pTreeInput->avoidRegions : nullptr);
+}
+
+}  // namespace vornak

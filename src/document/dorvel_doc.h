@@ -1,0 +1,120 @@
+// CDorvelDoc: the one design of the program: surface, parameters, member network, settings, edit state.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/bone_records.h"
+#include "common/point3d.h"
+#include "document/app_settings.h"
+#include "document/document_view.h"
+#include "formgen/tree_input.h"
+#include "optimise/bone_tree.h"
+#include "platform/profile.h"
+#include "platform/ui_host.h"
+#include "surface/surface_mesh.h"
+
+namespace vornak {
+
+struct UndoRecord {
+  Point3D position;
+  int32_t index = 0;
+};
+
+class CDorvelDoc {
+ public:
+  CDorvelDoc(AppSettings& app, Profile& profile, UiHost& host);
+  virtual ~CDorvelDoc();
+  CDorvelDoc(const CDorvelDoc&) = delete;
+  CDorvelDoc& operator=(const CDorvelDoc&) = delete;
+
+  // Framework services.
+  void SetView(DocumentView* view) { m_pView = view; }
+  DocumentView* View() const { return m_pView; }
+  void UpdateAllViews(int hint);
+  bool IsModified() const { return m_bModified; }
+  void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+  const std::string& PathName() const { return m_strPathName; }
+  void SetPathName(const std::string& path) { m_strPathName = path; }
+  AppSettings& App() { return m_app; }
+  Profile& GetProfile() { return m_profile; }
+  UiHost& Host() { return m_host; }
+
+  // New document operation; true unless the framework step fails (it cannot here).
+  virtual bool OnNewDocument();
+
+  // Surface editing.
+  Point3D MoveControlPoint(int index, const Point3D& delta);
+  int MoveSelection(const Point3D& delta);
+  int AddHole(double x, double y, double radius);
+  int UpdateBounds(bool useNetwork);
+  // Tessellates the surface with the patch number and the avoid holes of the parameters.
+  void Retessellate();
+  // Empties the pick and the selection and tells the view.
+  void ClearSelection();
+  // 100 / member scale x the x model size of the parameters: the width divisor of member faces.
+  double FaceScale() const;
+  // Gives the document a new empty network (the old one is deleted), clearing indices into it.
+  CBoneTree& ReplaceNetwork(std::unique_ptr<CBoneTree> network = nullptr);
+
+  // The archive. Write returns false without a view. Read throws ArchiveError on a malformed file and
+  // returns the update hint; the view record, when present, goes to viewRecord, and its byte range in
+  // the archive is returned through recordBegin/recordEnd (both 0 when there is none).
+  bool WriteArchive(ArchiveWriter& ar) const;
+  int ReadArchive(ArchiveReader& ar, DocumentView* viewRecord, size_t* recordBegin, size_t* recordEnd);
+  // Takes over everything an archive read sets, from a document that was read completely.
+  void TakeReadContent(CDorvelDoc& source);
+
+  // Fields, in declaration order.
+  Point3D m_ptMin{0, 0, 0};
+  Point3D m_ptMax{1, 1, 0.2};
+  Point3D m_ptCenter{0.5, 0.5, 0.1};
+  Point3D m_ptPicked{0, 0, 0};
+  int32_t m_nPicked = -1;
+  std::vector<int32_t> m_aSelection;
+  std::unique_ptr<CSurfaceMesh> m_pSurface;
+  int32_t m_nPatchNumber = 10;
+  int32_t m_bEdgeConstraint = 1;
+  std::vector<int32_t> m_aEdgePoints;
+  int32_t m_bKeepConnections = 0;
+  int32_t m_nLinkCount = 0;
+  std::vector<int32_t> m_pLinkTags;  // m_nLinkCount entries, or empty
+  int32_t m_nLoadScale = 100;
+  double m_dModelSizeX = 20.0;
+  double m_dModelSizeY = 20.0;
+  double m_dModelSizeZ = 20.0;
+  int32_t m_bAutoOptimize = 1;
+  int32_t m_iScaleMember = 0;
+  int32_t m_nMemberScale = 25;
+  std::unique_ptr<TreeInput> m_pTreeInput;
+  std::unique_ptr<CBoneTree> m_pBoneTree;
+  std::vector<UndoRecord> m_aUndo;
+  std::vector<BoneNode> m_aGenSurfaceNodes;
+  std::vector<BoneNode> m_aGenNodes;
+  std::vector<BoneMember> m_aGenMembers;
+  std::vector<Point3D> m_aGenNormals;
+  std::vector<BoneTriangle> m_aGenTriangles;
+  std::vector<BoneNode> m_aGenPrevNodes;
+  std::vector<BoneMember> m_aGenPrevMembers;
+  std::vector<BoneTriangle> m_aGenPrevTriangles;
+
+  // Link tag of net point i; 0 beyond the tag array.
+  int LinkTag(int i) const {
+    return (i >= 0 && i < m_nLinkCount && i < static_cast<int>(m_pLinkTags.size())) ? m_pLinkTags[i] : 0;
+  }
+
+ protected:
+  // Shape 4: the STL import (a later addition); without it the document stays empty.
+  virtual void ImportStl() {}
+
+ private:
+  AppSettings& m_app;
+  Profile& m_profile;
+  UiHost& m_host;
+  DocumentView* m_pView = nullptr;
+  bool m_bModified = false;
+  std::string m_strPathName;
+};
+
+}  // namespace vornak

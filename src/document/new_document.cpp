@@ -1,0 +1,54 @@
+// The new-document operation: reset the design, fresh parameters, then the chosen initial shape.
+#include "document/dorvel_doc.h"
+#include "surface/initial_shapes.h"
+
+namespace vornak {
+
+bool CDorvelDoc::OnNewDocument() {
+  m_pLinkTags.clear();
+  m_nLinkCount = 0;
+  m_pSurface.reset();
+  m_pBoneTree.reset();
+  m_pTreeInput.reset();
+  m_aUndo.clear();
+  m_aEdgePoints.clear();
+  m_ptMin = {0, 0, 0};
+  m_nPicked = -1;
+  m_ptMax = {1, 1, 0.2};
+  m_ptCenter = {0.5, 0.5, 0.1};
+  m_ptPicked = {0, 0, 0};
+  m_aSelection.clear();
+  if (m_pView) m_pView->OnSelectionCleared();
+  m_iScaleMember = m_profile.GetInt("General", "iScaleMember", m_iScaleMember);
+  m_nMemberScale = m_profile.GetInt("General", "MemberScale", m_nMemberScale);
+
+  m_pTreeInput = std::make_unique<TreeInput>();
+  m_pTreeInput->ist = m_app.m_nShape + 1;
+
+  int shape = m_app.m_nShape;
+  if (shape >= 0 && shape <= 3) {
+    InitialShape s =
+        BuildInitialShape(shape, m_app.m_nControlU, m_app.m_nControlV, m_nPatchNumber, m_bEdgeConstraint);
+    m_pSurface = std::move(s.surface);
+    m_bKeepConnections = s.keepConnections;
+    m_pLinkTags = std::move(s.linkTags);
+    m_nLinkCount = static_cast<int32_t>(m_pLinkTags.size());
+    m_aEdgePoints = std::move(s.edgePoints);
+    m_bEdgeConstraint = s.edgeConstraint;
+    m_pTreeInput->ymax = 3.0;
+  } else if (shape == 4) {
+    ImportStl();
+  } else {
+    m_host.MessageBox("error new document");
+  }
+
+  UpdateBounds(false);
+  if (m_pView) {
+    m_pView->SetResetPending();
+    UpdateAllViews(0);
+  }
+  m_bModified = false;
+  return true;
+}
+
+}  // namespace vornak

@@ -1,0 +1,58 @@
+// The document side of shape editing: moving selected control points with undo data, holes, the model box.
+#include <algorithm>
+
+#include "document/dorvel_doc.h"
+
+namespace vornak {
+
+Point3D CDorvelDoc::MoveControlPoint(int index, const Point3D& delta) {
+  if (!m_pSurface || index < 0 || index >= m_pSurface->NetSize()) return {0, 0, 0};
+  Point3D p = m_pSurface->net[static_cast<size_t>(index)];
+  if (m_bEdgeConstraint &&
+      std::find(m_aEdgePoints.begin(), m_aEdgePoints.end(), index) != m_aEdgePoints.end())
+    return p;
+  m_aUndo.push_back({p, index});
+  Point3D q = p + delta;
+  m_pSurface->net[static_cast<size_t>(index)] = q;
+  m_ptMin.x = std::min(m_ptMin.x, q.x);
+  m_ptMin.y = std::min(m_ptMin.y, q.y);
+  m_ptMin.z = std::min(m_ptMin.z, q.z);
+  m_ptMax.x = std::max(m_ptMax.x, q.x);
+  m_ptMax.y = std::max(m_ptMax.y, q.y);
+  m_ptMax.z = std::max(m_ptMax.z, q.z);
+  m_ptCenter = (m_ptMin + m_ptMax) * 0.5;
+  return q;
+}
+
+int CDorvelDoc::MoveSelection(const Point3D& delta) {
+  if (!m_pSurface) return 0;
+  m_aUndo.clear();
+  for (int index : m_aSelection) m_ptPicked = MoveControlPoint(index, delta);
+  Retessellate();
+  SetModifiedFlag();
+  UpdateAllViews(0);
+  return static_cast<int>(m_aSelection.size());
+}
+
+int CDorvelDoc::AddHole(double x, double y, double radius) {
+  if (!m_pTreeInput || !m_pSurface) return 0;
+  m_pTreeInput->avoidRegions.push_back({x, y, radius});
+  m_pTreeInput->nr = static_cast<int>(m_pTreeInput->avoidRegions.size());
+  Retessellate();
+  SetModifiedFlag();
+  return 0;
+}
+
+int CDorvelDoc::UpdateBounds(bool useNetwork) {
+  m_ptMin = {0, 0, 0};
+  m_ptMax = {1, 1, 1};
+  if (m_pBoneTree && useNetwork && !m_pBoneTree->m_aNodes.empty()) {
+    m_pBoneTree->GetBounds(m_ptMin, m_ptMax);
+  } else if (m_pSurface) {
+    m_pSurface->ControlNetBounds(m_ptMin, m_ptMax);
+  }
+  m_ptCenter = (m_ptMin + m_ptMax) * 0.5;
+  return 0;
+}
+
+}  // namespace vornak

@@ -1,0 +1,145 @@
+// CDorvelView: the one 3D view: camera and projection, workplane, display switches, edit mode, and the
+// view record of the archive. Painting, picking and commands live in their own files.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "common/archive.h"
+#include "common/point3d.h"
+#include "document/document_view.h"
+#include "surface/facet.h"
+
+namespace vornak {
+
+class CDorvelDoc;
+
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
+struct ViewPoint {
+  double u = 0.0;
+  double v = 0.0;
+};
+
+struct Segment3D {
+  Point3D a;
+  Point3D b;
+};
+
+// What the view needs from its window: repaint requests, the status-bar coordinates, the beep.
+class ViewWindow {
+ public:
+  virtual ~ViewWindow() = default;
+  virtual void Invalidate() = 0;
+  virtual void ShowCoordinates(double x, double y, double z) = 0;
+  virtual void Beep() {}
+};
+
+class CDorvelView : public DocumentView {
+ public:
+  explicit CDorvelView(CDorvelDoc* doc);
+  ~CDorvelView() override = default;
+
+  CDorvelDoc* GetDocument() const { return m_pDoc; }
+  void SetWindowHost(ViewWindow* window) { m_pWindow = window; }
+  // Asks the window for a full repaint.
+  void Repaint();
+
+  // DocumentView
+  void OnUpdate(int hint) override;
+  void SetResetPending() override { resetPending = 1; }
+  void WriteViewRecord(ArchiveWriter& ar) const override;
+  void ReadViewRecord(ArchiveReader& ar) override;
+  void OnSelectionCleared() override { pointPicked = 0; }
+
+  // Camera and projection.
+  void SetWindow(double x1, double y1, double x2, double y2, int withMargin);
+  Point3D Project(const Point3D& p) const;
+  Point3D Unproject(double u, double v, double w) const;
+  PixelPoint ViewToScreen(double u, double v) const;
+  ViewPoint ScreenToView(int px, int py) const;
+  PixelPoint ModelToScreen(const Point3D& p) const {
+    Point3D q = Project(p);
+    return ViewToScreen(q.x, q.y);
+  }
+  void UpdateCamera();
+  void Orbit(int turnTarget, double dHead, double dPitch);
+  void Recentre();
+  void ZoomExtents();
+  void ZoomStep(double k);      // 0.4 zoom up, 0.6 zoom down
+  void PanStep(int direction);  // 0 left, 1 right, 2 up, 3 down
+  void RotateStep(double dHead, double dPitch);
+  void StandardView(int plane);  // 0 plan XY, 1 elevation XZ, 2 elevation YZ
+  void CentreWindowOn(double u, double v);
+  void OnResize(int type, int cx, int cy);
+  // The client area after a document was read: resize when it differs from the stored rectangle.
+  void ApplyClientSize(int cx, int cy);
+  void OnInitialUpdate();
+
+  // Workplane.
+  void BuildWorkplaneGrid(const Point3D& centre, int plane);
+  Point3D WorkplaneToModel(double a, double b, double c) const;
+  Point3D PickOnWorkplane(double u, double v, int* hit) const;
+  void SetWorkplaneGrid(int plane);
+
+  // View state, in declaration order.
+  int workplanePlane = 2;
+  int editMode = 0;
+  int showControlMesh = 1;
+  int showShadedSurface = 0;
+  int showBone = 1;
+  int showOptimisedMembers = 0;
+  int showLoads = 0;
+  int showOpenedSurfaces = 1;
+  int resetPending = 1;
+  std::vector<std::unique_ptr<CFacet>> memberFaces;
+  std::vector<std::unique_ptr<CFacet>> openedFaces;
+  PixelRect clientRect;
+  double windowMinX = 0, windowMinY = 0, windowMaxX = 0, windowMaxY = 0;
+  double windowCentreX = 0, windowCentreY = 0;
+  double scale = 1.0;
+  double inverseScale = 1.0;
+  ViewPoint pressViewPoint;
+  ViewPoint releaseViewPoint;
+  PixelPoint anchorPoint;
+  PixelPoint lastPoint;
+  std::array<PixelPoint, 3> trianglePoints{};
+  std::array<int, 3> triangleNodes{};
+  int triangleCount = 0;
+  int projectionMode = 5;
+  double focalLength = 35.0;
+  Point3D eye{1000, -1000, 1000};
+  Point3D target{0, 0, 0};
+  double head = 0, pitch = 0, roll = 0;
+  std::array<double, 9> rotation{};
+  std::array<double, 9> inverseRotation{};
+  double perspectiveX = 1.0, perspectiveY = 1.0;
+  double aspect = 1.0;
+  double perspectiveScale = 1.0;
+  Point3D workplaneCentre{0, 0, 0};
+  std::vector<Segment3D> workplaneGrid;
+  int buttonDown = 0;
+  int pointPicked = 0;
+
+ protected:
+  CDorvelDoc* m_pDoc;
+  ViewWindow* m_pWindow = nullptr;
+  void UpdateModelBox();
+};
+
+}  // namespace vornak

@@ -14,6 +14,11 @@ Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
   m_doc = std::make_unique<CDorvelDoc>(m_app, m_profile, m_host);
   m_view = std::make_unique<CDorvelView>(m_doc.get());
   m_doc->SetView(m_view.get());
+  RegisterViewCommands(*this);
+  RegisterEditCommands(*this);
+  RegisterGeneratorCommands(*this);
+  RegisterExternalCommands(*this);
+  RegisterAppCommands(*this);
 }
 
 Session::~Session() { m_doc->SetView(nullptr); }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/command_router.h"
 #include "document/app_settings.h"
 #include "document/dorvel_doc.h"
 #include "platform/profile.h"
@@ -26,6 +27,9 @@ class Session {
   CDorvelView& View() { return *m_view; }
   Profile& GetProfile() { return m_profile; }
   UiHost& Host() { return m_host; }
+  CommandRouter& Router() { return m_router; }
+  // Gives a command by id, as a menu item, key or toolbar button would.
+  bool Execute(int id) { return m_router.Execute(id); }
 
   // A new design of the given shape, with the initial update of the view.
   void NewDocument(int shape);
@@ -43,11 +47,19 @@ class Session {
   Profile& m_profile;
   UiHost& m_host;
   CDorvelApp m_app;
+  CommandRouter m_router;
   std::unique_ptr<CDorvelDoc> m_doc;
   std::unique_ptr<CDorvelView> m_view;
   int m_cx = 0;
   int m_cy = 0;
 };
+
+// Each group of commands registers its handlers in its own file of app/.
+void RegisterViewCommands(Session& s);       // view_commands.cpp: camera, displays, modes, workplane
+void RegisterEditCommands(Session& s);       // edit_commands.cpp: Document Setting, Undo, loads, holes
+void RegisterGeneratorCommands(Session& s);  // generator_commands.cpp: Generate2, Generate3
+void RegisterExternalCommands(Session& s);   // external_commands.cpp: Generate, Optimize, report, DXF
+void RegisterAppCommands(Session& s);        // app_commands.cpp: New, Open, Save, settings, help
 
 // The application directory: $VORNAK_APPDIR when set, else the folder of the running program.
 std::string ResolveAppDir(const std::string& programFolder);

@@ -1,0 +1,8 @@
+// External commands of the router (handlers arrive with their subsystem).
+#include "app/session.h"
+
+namespace vornak {
+
+void RegisterExternalCommands(Session&) {}
+
+}  // namespace vornak

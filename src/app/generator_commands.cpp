@@ -1,0 +1,8 @@
+// Generator commands of the router (handlers arrive with their subsystem).
+#include "app/session.h"
+
+namespace vornak {
+
+void RegisterGeneratorCommands(Session&) {}
+
+}  // namespace vornak

@@ -1,0 +1,8 @@
+// View commands of the router (handlers arrive with their subsystem).
+#include "app/session.h"
+
+namespace vornak {
+
+void RegisterViewCommands(Session&) {}
+
+}  // namespace vornak

@@ -47,6 +47,13 @@ bool SaveFrom(Session& s, const std::string& path);
 int CmdNew(Context& ctx, Args& args);
 int CmdInfo(Context& ctx, Args& args);
 int CmdResave(Context& ctx, Args& args);
+int CmdSettings(Context& ctx, Args& args);
+int CmdLoad(Context& ctx, Args& args);
+int CmdHole(Context& ctx, Args& args);
+
+// Saves to -o when given, else back to the file that was opened.
+bool SaveResult(Session& s, const std::string& opened, const std::string& out);
+bool ParseOnOff(const std::string& text, const char* what);
 
 // Text and JSON summaries of a design.
 std::string PrintDesign(Session& s);

@@ -21,6 +21,13 @@ const char* kUsage =
     "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
     "  info FILE.dvl [--json]   summarise a design\n"
     "  resave IN.dvl OUT.dvl    read a design and write it again\n"
+    "  settings FILE.dvl [--patch-number N] [--edge-constraint on|off] [--keep-connections on|off]\n"
+    "           [--model-size M] [--auto-optimize on|off] [--member-scale 25|50|100|N] [-o OUT.dvl]\n"
+    "                      change the Document Setting values\n"
+    "  load FILE.dvl --nodes I,J,... (--vertical PZ | --vector PX,PY,PZ) [-o OUT.dvl]\n"
+    "                      add loads (kN) on nodes (0-based, as info lists them); --vertical: positive down\n"
+    "  hole FILE.dvl (--add X Y R | --list | --remove N) [-o OUT.dvl]\n"
+    "                      edit the avoid holes (N as --list numbers them)\n"
     "\n"
     "options:\n"
     "  --help     show this help\n"
@@ -56,9 +63,8 @@ int main(int argc, char** argv) {
   }
   using Handler = int (*)(Context&, Args&);
   static const std::map<std::string, Handler> commands = {
-      {"new", CmdNew},
-      {"info", CmdInfo},
-      {"resave", CmdResave},
+      {"new", CmdNew},           {"info", CmdInfo}, {"resave", CmdResave},
+      {"settings", CmdSettings}, {"load", CmdLoad}, {"hole", CmdHole},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

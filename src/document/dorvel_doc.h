@@ -58,6 +58,17 @@ class CDorvelDoc {
   // Gives the document a new empty network (the old one is deleted), clearing indices into it.
   CBoneTree& ReplaceNetwork(std::unique_ptr<CBoneTree> network = nullptr);
 
+  // Editing commands. Each returns whether it changed the design.
+  bool OnDocumentSetting();
+  bool CanUndo() const { return !m_aUndo.empty(); }
+  bool OnUndo();
+  bool OnAddLoad();
+  bool OnAddVerticalLoad();
+  bool OnRemoveLoad();
+  bool OnEditHole();
+  // Appends one load per selected node (nodes outside the network are skipped).
+  void AddLoadsOnSelection(const Point3D& load);
+
   // The archive. Write returns false without a view. Read throws ArchiveError on a malformed file and
   // returns the update hint; the view record, when present, goes to viewRecord, and its byte range in
   // the archive is returned through recordBegin/recordEnd (both 0 when there is none).

@@ -69,6 +69,26 @@ class CDorvelDoc {
   // Appends one load per selected node (nodes outside the network are skipped).
   void AddLoadsOnSelection(const Point3D& load);
 
+  // The form parameter dialogs before a generation; true when confirmed and stored.
+  bool EditFormParameters();
+
+  // The external programs and their results.
+  void OnGenerate();
+  int WriteSurfaceFile() const;
+  int ReadGeneratedNetwork();
+  void OnOptimize();
+  int WriteLoadFile() const;
+  int WriteStructureFile() const;
+  int ReadOptimisedMembers();
+  int ReadViolations();
+  int ReadResultParameters(std::string& out) const;
+  void OnConfirmResult();
+  void OnExportDxf();
+  int WriteDxf(const std::string& path);
+  void OnTestDxf() { WriteDxf(std::string()); }
+  // A file of the application directory.
+  std::string AppFile(const std::string& name) const { return m_app.m_strAppDir + name; }
+
   // The archive. Write returns false without a view. Read throws ArchiveError on a malformed file and
   // returns the update hint; the view record, when present, goes to viewRecord, and its byte range in
   // the archive is returned through recordBegin/recordEnd (both 0 when there is none).

@@ -26,7 +26,16 @@ struct ChildRun {
 };
 
 struct ChildResult {
-  enum class Start { Started, NotFound, ArgumentsTooLong, NotExecutable, NoMemory, InvalidMode, Other };
+  enum class Start {
+    Started,
+    NotFound,
+    ArgumentsTooLong,
+    NotExecutable,
+    NoMemory,
+    InvalidMode,
+    NoWorkingDirectory,
+    Other
+  };
   Start start = Start::Other;
   int exitCode = -1;       // valid when the child exited normally
   int signal = 0;          // the signal that ended it, 0 when it exited

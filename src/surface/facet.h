@@ -11,7 +11,8 @@ class CFacet {
  public:
   // Copies the vertices and computes the normal (from the first three) and the centroid (all of them).
   CFacet(int count, const Point3D* vertices);
-  explicit CFacet(const std::vector<Point3D>& vertices) : CFacet(static_cast<int>(vertices.size()), vertices.data()) {}
+  explicit CFacet(const std::vector<Point3D>& vertices)
+      : CFacet(static_cast<int>(vertices.size()), vertices.data()) {}
   virtual ~CFacet() = default;
 
   int attribute = 0;  // free for the owner; the member network stores a flag here

@@ -31,14 +31,15 @@ class CSurfaceMesh {
   void ControlNetBounds(Point3D& min, Point3D& max) const;
 
   // Virtual operations in slot order.
-  virtual void SampleRowCurve(int row, std::vector<Point3D>& out, int count) const;     // 0
+  virtual void SampleRowCurve(int row, std::vector<Point3D>& out, int count) const;        // 0
   virtual void SampleColumnCurve(int column, std::vector<Point3D>& out, int count) const;  // 1
   // Holes are global (u, v, r); each patch receives them mapped into its own local parameters.
   virtual int Tessellate(int samples, const std::vector<Point3D>* holes);  // 2
-  virtual int RandomSurfaceNodes(int count, const std::vector<Point3D>* holes, std::vector<Point3D>& out);  // 3
+  virtual int RandomSurfaceNodes(int count, const std::vector<Point3D>* holes,
+                                 std::vector<Point3D>& out);  // 3
   virtual int RandomParameterNodes(int count, const std::vector<Point3D>* holes,
                                    std::vector<BoneNode>& paramNodes, std::vector<BoneNode>& nodes3d);  // 4
-  virtual int CentreNodes(std::vector<BoneNode>& paramNodes, std::vector<BoneNode>& nodes3d);  // 5
+  virtual int CentreNodes(std::vector<BoneNode>& paramNodes, std::vector<BoneNode>& nodes3d);           // 5
   virtual int JitteredLattice(std::vector<BoneNode>& nodes3d, std::vector<BoneNode>& paramNodes,
                               std::vector<BoneMember>& members, double unused, double a, double b);  // 6
   virtual int MergeCloseNodes(std::vector<BoneNode>& paramNodes, std::vector<BoneNode>& nodes3d,
@@ -47,7 +48,8 @@ class CSurfaceMesh {
                            std::vector<BoneMember>& members, double distance);  // 8
   virtual int SubdivideLongMembers(std::vector<BoneNode>& paramNodes, std::vector<BoneNode>& nodes3d,
                                    const std::vector<BoneMember>& members, double length);  // 9
-  virtual int NodeNormals(const std::vector<BoneNode>& paramNodes, std::vector<Point3D>& normals) const;  // 10
+  virtual int NodeNormals(const std::vector<BoneNode>& paramNodes,
+                          std::vector<Point3D>& normals) const;  // 10
   virtual int TrianglesFromMembers(const std::vector<BoneMember>& members,
                                    std::vector<BoneTriangle>& triangles) const;  // 11
   // The "mesh" record body; reading throws ArchiveError on a malformed record.

@@ -180,7 +180,8 @@ TEST(BoneTreeRecord, OlderVersions) {
   }
   // A version below 1 reads nothing beyond the version string.
   Tree zero = SmallTree();
-  ArchiveReader r(Bytes().str("0").b);
+  const std::string versionOnly = Bytes().str("0").b;
+  ArchiveReader r(versionOnly);
   zero->Read(r);
   ExpectSameLists(*zero, *SmallTree());
 }

@@ -152,30 +152,32 @@ TEST_F(EditCommandFixture, RemoveLoadRemovesEveryRangeHoldingASelectedNode) {
 
 TEST_F(EditCommandFixture, HoleListAddModifyRemove) {
   profile.SetInt("Hole", "ListColumn01", 77);
-  host.onDialog = [this](DialogModel& m) {
+  // One answer for every dialog: the hole list drives the Set Hole dialogs it opens.
+  int setHoleShown = 0;
+  host.onDialog = [this, &setHoleShown](DialogModel& m) {
+    if (auto* s = dynamic_cast<SetHoleDialog*>(&m)) {
+      ++setHoleShown;
+      if (setHoleShown <= 2) {
+        EXPECT_EQ(s->x, "0");
+        s->x = "0.25";
+        s->y = "0.5";
+        s->radius = "0.1";
+      } else {
+        EXPECT_EQ(s->x, "0.25");
+        s->x = "0.75";
+      }
+      return !s->Validate().has_value();
+    }
     auto& d = dynamic_cast<AvoidHoleDialog&>(m);
     EXPECT_EQ(d.columnWidths[0], 50);
     EXPECT_EQ(d.columnWidths[1], 77);
-    host.onDialog = [](DialogModel& set) {
-      auto& s = dynamic_cast<SetHoleDialog&>(set);
-      EXPECT_EQ(s.x, "0");
-      s.x = "0.25";
-      s.y = "0.5";
-      s.radius = "0.1";
-      return !s.Validate().has_value();
-    };
     d.OnAdd(host);
     d.OnAdd(host);
     d.OnModify(host, -1);  // no row selected: nothing
+    EXPECT_EQ(setHoleShown, 2);
     EXPECT_EQ(d.Rows().size(), 2u);
     EXPECT_EQ(d.Rows()[1].no, "2");
     EXPECT_EQ(d.Rows()[1].centreX, "0.250000");
-    host.onDialog = [](DialogModel& set) {
-      auto& s = dynamic_cast<SetHoleDialog&>(set);
-      EXPECT_EQ(s.x, "0.25");
-      s.x = "0.75";
-      return !s.Validate().has_value();
-    };
     d.OnModify(host, 1);
     d.OnRemove(0);
     return true;

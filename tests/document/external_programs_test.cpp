@@ -68,7 +68,10 @@ TEST_F(ExternalFixture, GenerateWritesItsInputsAndReadsTheNetworkBack) {
   Install("tree.exe", "tree");
   s->Execute(ID_GENERATE);
   EXPECT_TRUE(host.messages.empty()) << host.messages.front();
-  EXPECT_EQ(Read("tree.txt"), Fixture("tree_default.txt"));
+  // A new surface design differs from the defaults only in ymax.
+  std::string tree = Fixture("tree_default.txt");
+  tree.replace(tree.find("1.00\t: ymax"), 4, "3.00");
+  EXPECT_EQ(Read("tree.txt"), tree);
   EXPECT_EQ(Read("surf.txt"), Fixture("surf_vault.txt"));
   EXPECT_EQ(Read("fake_args.txt"), "1|     ");  // one argument, five blanks
   CBoneTree* n = s->Doc().m_pBoneTree.get();
@@ -239,7 +242,7 @@ TEST_F(ExternalFixture, DxfExportFollowsTheExtensionRule) {
   EXPECT_TRUE(fs::exists(chosen));
   s->Execute(ID_TEST_DXF);
   EXPECT_EQ(Read("opt.dxf"), Read("out/Members.DXF"));
-  EXPECT_EQ(Read("opt.dxf").substr(0, 28), " 0\r\nSECTION\r\n 2\r\nENTITIES\r\n");
+  EXPECT_EQ(Read("opt.dxf").substr(0, 27), " 0\r\nSECTION\r\n 2\r\nENTITIES\r\n");
 }
 
 }  // namespace

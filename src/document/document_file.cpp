@@ -8,6 +8,11 @@ namespace vornak {
 const char* OpenDocumentFile(CDorvelDoc& doc, const std::string& path, DocumentView& scratch) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return kMsgOpenFailed;
+  return OpenDocumentBytes(doc, bytes, path, scratch);
+}
+
+const char* OpenDocumentBytes(CDorvelDoc& doc, const std::string& bytes, const std::string& path,
+                              DocumentView& scratch) {
   if (bytes.empty()) {
     // A file of length zero is not read at all: the open succeeds and the document keeps its content.
     doc.SetPathName(path);

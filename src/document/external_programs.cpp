@@ -71,25 +71,12 @@ int CDorvelDoc::WriteSurfaceFile() const {
 }
 
 int CDorvelDoc::ReadGeneratedNetwork() {
-  const char* separators = " ,\t\n\r";
   std::string nodeText, memberText;
   // A run that wrote no node.txt keeps the network the user had.
   if (ReadTextFile(AppFile("node.txt"), nodeText) != 0) return 1;
-  auto network = std::make_unique<CBoneTree>();
-  std::vector<std::string> tokens;
-  SplitTokens(nodeText, separators, tokens);
-  for (size_t i = 0; i + 4 <= tokens.size(); i += 4)
-    network->m_aNodes.push_back(
-        {TokenNumber(tokens[i + 1]), TokenNumber(tokens[i + 2]), TokenNumber(tokens[i + 3]), 0});
-  int result = 1;
-  if (ReadTextFile(AppFile("member.txt"), memberText) == 0) {
-    SplitTokens(memberText, separators, tokens);
-    for (size_t i = 0; i + 3 <= tokens.size(); i += 3)
-      network->m_aMembers.push_back({TokenInt(tokens[i + 1]) - 1, TokenInt(tokens[i + 2]) - 1});
-    result = 0;
-  }
-  ReplaceNetwork(std::move(network));
-  return result;
+  bool haveMembers = ReadTextFile(AppFile("member.txt"), memberText) == 0;
+  ReplaceNetwork(ParseGeneratedNetwork(nodeText, haveMembers ? &memberText : nullptr));
+  return haveMembers ? 0 : 1;
 }
 
 void CDorvelDoc::OnGenerate() {

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Seed corpora made by the project's own commands (when the normal build exists).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dest=$1
+cli=build/bin/vornak-cli
+mkdir -p "$dest/archive_fuzz"
+if [ -x "$cli" ]; then
+  for s in vault dome torus twisted; do "$cli" new $s -o "$dest/archive_fuzz/$s.dvl" >/dev/null 2>&1 || true; done
+  "$cli" hole "$dest/archive_fuzz/vault.dvl" --add 0.5 0.5 0.1 -o "$dest/archive_fuzz/vault_hole.dvl" >/dev/null 2>&1 || true
+fi

@@ -120,6 +120,31 @@ TEST(SurfaceMesh, TessellationJoinsTheFourPatches) {
   EXPECT_TRUE(s.facets.empty());
 }
 
+// Re-tessellation reuses the previous facet objects; the result must be that of a fresh surface.
+TEST(SurfaceMesh, ReTessellationEqualsAFreshOne) {
+  auto s = Irregular(3, 4);
+  std::vector<Point3D> holes = {{0.3, 0.6, 0.12}};
+  for (auto [samples, withHoles] : {std::pair{10, false}, {20, true}, {5, false}, {12, true}, {12, false}}) {
+    for (auto& f : s->facets) {
+      f->attribute = 5;
+      f->id = 9;
+    }
+    s->Tessellate(samples, withHoles ? &holes : nullptr);
+    auto fresh = Irregular(3, 4);
+    fresh->Tessellate(samples, withHoles ? &holes : nullptr);
+    ASSERT_EQ(s->facets.size(), fresh->facets.size()) << samples;
+    for (size_t i = 0; i < s->facets.size(); ++i) {
+      const CFacet &a = *s->facets[i], &b = *fresh->facets[i];
+      ASSERT_EQ(a.vertices, b.vertices) << samples << " facet " << i;
+      ASSERT_EQ(a.count, 4);
+      ASSERT_EQ(a.normal, b.normal);
+      ASSERT_EQ(a.centroid, b.centroid);
+      ASSERT_EQ(a.id, -1);
+      ASSERT_EQ(a.attribute, 0);
+    }
+  }
+}
+
 // An avoid circle is global: it cuts one place of the surface, not one per quadrant.
 TEST(SurfaceMesh, HolesAreMappedIntoEachPatch) {
   auto s = Irregular(3, 3);

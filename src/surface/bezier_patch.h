@@ -33,7 +33,15 @@ class CBezierPatch {
   std::vector<std::unique_ptr<CFacet>> facets;
 };
 
-// n! / (i! (n - i)!) from 32-bit factorials, as the evaluation forms it.
+// n! / (i! (n - i)!) from 32-bit factorials, as the evaluation forms it (exact for n <= 12, the degree
+// limit; larger n get the exact coefficient instead of an overflowed factorial).
 int BinomialCoefficient(int n, int i);
+
+// The n + 1 Bernstein weights of degree n at t: (coefficient * (1 - t)^(n - i)) * t^i.
+void BernsteinWeights(int n, double t, double* out);
+
+// The Bernstein evaluation on a grid of nu x nv points where point (i, j) is base[i + j * rowStride]:
+// the patch and the surface's net share it so that both give the same bits.
+Point3D EvaluateControlGrid(const Point3D* base, int rowStride, int nu, int nv, double u, double v);
 
 }  // namespace vornak

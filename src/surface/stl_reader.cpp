@@ -166,9 +166,7 @@ class NodeGrid {
     return out[0] == out[1] ? 1 : 2;
   }
 
-  static size_t Hash(const CellKey& k) {
-    return static_cast<size_t>(Mix(k.x ^ Mix(k.y ^ Mix(k.z))));
-  }
+  static size_t Hash(const CellKey& k) { return static_cast<size_t>(Mix(k.x ^ Mix(k.y ^ Mix(k.z)))); }
 
   const Slot* Lookup(const CellKey& key) const {
     size_t mask = slots_.size() - 1;
@@ -348,7 +346,16 @@ Point3D StlPolygonNormal(const StlPolygon& polygon) {
   if (polygon.size() < 3) return {0, 0, 1};
   Point3D a = polygon[2] - polygon[1];
   Point3D b = polygon[0] - polygon[1];
-  return Normalise(Cross(a, b));
+  Point3D n = Normalise(Cross(a, b));
+  if (std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) return n;
+  // Edges beyond about 1e154 overflow the cross product; the direction survives a common scaling.
+  double m = std::max(
+      {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+  if (m > 0.0 && std::isfinite(m)) {
+    n = Normalise(Cross(a * (1.0 / m), b * (1.0 / m)));
+    if (std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) return n;
+  }
+  return {0, 0, 1};
 }
 
 void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<Point3D>& normals,

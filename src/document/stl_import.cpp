@@ -78,7 +78,7 @@ void CDorvelDoc::ImportStl() {
       refusal = "The file " + Quoted(path) +
                 " holds coordinates too far apart to compute with. The new design is empty.";
     } else if (net.triangles.empty()) {
-      refusal = "The file " + Quoted(path) + " holds no STL triangles. The new design is empty.";
+      refusal = "The file " + Quoted(path) + " holds no STL triangles; nothing usable was imported.";
     }
   }
   polygons = std::vector<StlPolygon>();

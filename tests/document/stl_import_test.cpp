@@ -146,6 +146,7 @@ TEST_F(StlImport, TwoTrianglesBecomeANormalisedNetwork) {
   EXPECT_EQ(doc.m_pTreeInput->ist, 5);
   EXPECT_EQ(doc.m_pTreeInput->ymax, 1.0);
   EXPECT_EQ(view.hints, (std::vector<int>{24, 0}));
+  EXPECT_EQ(host.waitDepth, 0);
   EXPECT_FALSE(doc.IsModified());
   EXPECT_TRUE(doc.m_aSelection.empty());
   EXPECT_EQ(doc.m_nPicked, -1);

@@ -114,6 +114,14 @@ Point3D CBezierPatch::Evaluate(double u, double v) const {
 }
 
 int CBezierPatch::Tessellate(int samples, const std::vector<Point3D>* holes) {
+  std::vector<std::unique_ptr<CFacet>> old = std::move(facets);
+  facets.clear();
+  return Tessellate(samples, holes, old);
+}
+
+int CBezierPatch::Tessellate(int samples, const std::vector<Point3D>* holes,
+                             std::vector<std::unique_ptr<CFacet>>& recycle) {
+  for (auto& f : facets) recycle.push_back(std::move(f));
   facets.clear();
   int k = samples - 1;
   if (k < 1 || nu < 1 || nv < 1 || points.size() != static_cast<size_t>(nu) * static_cast<size_t>(nv))
@@ -182,7 +190,13 @@ int CBezierPatch::Tessellate(int samples, const std::vector<Point3D>* holes) {
   facets.reserve(4 * n * n);
   auto emit = [&](const Point3D& first, const Point3D& second, const Point3D& centre) {
     const Point3D v[4] = {first, second, centre, first};
-    facets.push_back(std::make_unique<CFacet>(4, v));
+    if (!recycle.empty()) {
+      facets.push_back(std::move(recycle.back()));
+      recycle.pop_back();
+      facets.back()->Assign(4, v);
+    } else {
+      facets.push_back(std::make_unique<CFacet>(4, v));
+    }
   };
   for (size_t r = 0; r < n; ++r) {
     for (size_t c = 0; c < n; ++c) {

@@ -20,6 +20,10 @@ class CBezierPatch {
   // Replaces `facets` by 4(samples-1)^2 triangles (fewer with holes). holes: (centre u, centre v, radius)
   // in this patch's own parameters, or null.
   int Tessellate(int samples, const std::vector<Point3D>* holes);
+  // The same, taking facet objects from the back of `recycle` before allocating new ones (the surface
+  // passes its previous tessellation; a drag re-tessellates the same number of facets every time).
+  int Tessellate(int samples, const std::vector<Point3D>* holes,
+                 std::vector<std::unique_ptr<CFacet>>& recycle);
   // Random sampling from the shared generator; both clear `out` first and return its new size.
   int RandomSurfacePoints(int count, const std::vector<Point3D>* holes, std::vector<Point3D>& out) const;
   int RandomParameterPoints(int count, const std::vector<Point3D>* holes, std::vector<Point3D>& out) const;

@@ -1,6 +1,7 @@
 // The document's surface: net access, patches, points, tessellation, curves and the "mesh" record.
 #include "surface/surface_mesh.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 
@@ -113,7 +114,11 @@ void CSurfaceMesh::SampleColumnCurve(int column, std::vector<Point3D>& out, int 
 }
 
 int CSurfaceMesh::Tessellate(int samples, const std::vector<Point3D>* holes) {
+  // The old facets are reused for the new ones; what is left over is deleted at the end.
+  std::vector<std::unique_ptr<CFacet>> old = std::move(facets);
   facets.clear();
+  std::reverse(old.begin(), old.end());
+  if (samples > 1) facets.reserve(4 * static_cast<size_t>(samples - 1) * static_cast<size_t>(samples - 1));
   std::vector<Point3D> local;
   for (int k = 0; k < 4; ++k) {
     std::unique_ptr<CBezierPatch> patch = GetPatch(k);
@@ -127,7 +132,7 @@ int CSurfaceMesh::Tessellate(int samples, const std::vector<Point3D>* holes) {
       for (const Point3D& h : *holes) local.push_back({2 * (h.x - ou), 2 * (h.y - ov), 2 * h.z});
       patchHoles = &local;
     }
-    if (patch->Tessellate(samples, patchHoles) > 0) {
+    if (patch->Tessellate(samples, patchHoles, old) > 0) {
       facets.reserve(facets.size() + patch->facets.size());
       for (auto& f : patch->facets) facets.push_back(std::move(f));
     }

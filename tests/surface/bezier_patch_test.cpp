@@ -93,7 +93,7 @@ TEST(BezierPatch, TessellationCounts) {
 // Each cell gives (A, B, M), (B, D, M), (D, E, M), (E, A, M) as (first, second, M, first); every vertex
 // carries the bits of Evaluate at its own parameters.
 TEST(BezierPatch, TessellationPointsAreEvaluatedPoints) {
-  for (int samples : {2, 5, 33}) {
+  for (int samples : {2, 5, 33, 100}) {
     auto p_owner = MakeWavy(5, 3, samples);
     CBezierPatch& p = *p_owner;
     const int k = samples - 1;

@@ -120,6 +120,31 @@ TEST(SurfaceMesh, TessellationJoinsTheFourPatches) {
   EXPECT_TRUE(s.facets.empty());
 }
 
+// Re-tessellation reuses the previous facet objects; the result must be that of a fresh surface.
+TEST(SurfaceMesh, ReTessellationEqualsAFreshOne) {
+  auto s = Irregular(3, 4);
+  std::vector<Point3D> holes = {{0.3, 0.6, 0.12}};
+  for (auto [samples, withHoles] : {std::pair{10, false}, {20, true}, {5, false}, {12, true}, {12, false}}) {
+    for (auto& f : s->facets) {
+      f->attribute = 5;
+      f->id = 9;
+    }
+    s->Tessellate(samples, withHoles ? &holes : nullptr);
+    auto fresh = Irregular(3, 4);
+    fresh->Tessellate(samples, withHoles ? &holes : nullptr);
+    ASSERT_EQ(s->facets.size(), fresh->facets.size()) << samples;
+    for (size_t i = 0; i < s->facets.size(); ++i) {
+      const CFacet &a = *s->facets[i], &b = *fresh->facets[i];
+      ASSERT_EQ(a.vertices, b.vertices) << samples << " facet " << i;
+      ASSERT_EQ(a.count, 4);
+      ASSERT_EQ(a.normal, b.normal);
+      ASSERT_EQ(a.centroid, b.centroid);
+      ASSERT_EQ(a.id, -1);
+      ASSERT_EQ(a.attribute, 0);
+    }
+  }
+}
+
 // An avoid circle is global: it cuts one place of the surface, not one per quadrant.
 TEST(SurfaceMesh, HolesAreMappedIntoEachPatch) {
   auto s = Irregular(3, 3);
@@ -274,6 +299,35 @@ TEST(MeshRecord, MalformedRecordsAreRefusedAndChangeNothing) {
     CSurfaceMesh s;
     ArchiveReader r(std::string_view(bytes).substr(0, len));
     EXPECT_THROW(s.Read(r), ArchiveError) << len;
+  }
+}
+
+// Damaged records: any byte may change; reading either succeeds with a sound net or refuses.
+TEST(MeshRecord, DamagedRecordsNeverCrash) {
+  auto good = Irregular(3, 3);
+  const std::string bytes = Record(*good);
+  RandomGenerator g;
+  g.Seed(31);
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string data = bytes;
+    const int changes = 1 + g.Draw() % 4;
+    for (int k = 0; k < changes; ++k) {
+      // Mostly the header, where the counts live.
+      const size_t at = g.Draw() % 2 ? g.Draw() % 24 : g.Draw() % data.size();
+      data[at] = static_cast<char>(g.Draw() & 0xFF);
+    }
+    if (g.Draw() % 4 == 0) data.resize(g.Draw() % data.size());
+    CSurfaceMesh s;
+    ArchiveReader r(data);
+    try {
+      s.Read(r);
+    } catch (const ArchiveError&) {
+      EXPECT_EQ(s.NetSize(), 49);
+      continue;
+    }
+    EXPECT_EQ(s.patchesU, 2);
+    EXPECT_EQ(s.NetSize(), s.Cols() * s.Rows());
+    EXPECT_EQ(s.facets.size(), 4u * 4u * 19u * 19u);
   }
 }
 

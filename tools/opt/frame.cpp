@@ -68,7 +68,9 @@ namespace {
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Solver = Eigen::SimplicialLDLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>>;
 
-MemberFrame MakeFrame(const Point3D& p1, const Point3D& p2, const Point3D& n1, const Point3D& n2) {
+}  // namespace
+
+MemberFrame MakeMemberFrame(const Point3D& p1, const Point3D& p2, const Point3D& n1, const Point3D& n2) {
   MemberFrame f;
   Point3D d = p2 - p1;
   f.length = Length(d);
@@ -93,6 +95,8 @@ MemberFrame MakeFrame(const Point3D& p1, const Point3D& p2, const Point3D& n1, c
   f.e2 = Cross(f.e3, f.e1);
   return f;
 }
+
+namespace {
 
 // R rows are e1, e2, e3: local = R * global.
 void Rotation(const MemberFrame& f, double r[9]) {
@@ -162,7 +166,8 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
   s.frames.reserve(m);
   double total = 0.0;
   for (const auto& mb : g.members) {
-    s.frames.push_back(MakeFrame(g.positions[mb[0]], g.positions[mb[1]], normalOf(mb[0]), normalOf(mb[1])));
+    s.frames.push_back(
+        MakeMemberFrame(g.positions[mb[0]], g.positions[mb[1]], normalOf(mb[0]), normalOf(mb[1])));
     total += s.frames.back().length;
   }
   s.meanLength = m > 0 ? total / m : 1.0;

@@ -43,6 +43,9 @@ struct MemberFrame {
   bool fallback = false;  // the mean normal was missing or along the member: the vertical (or x) was used
 };
 
+// The axes of a member from its end positions and node normals (zero normals count as missing).
+MemberFrame MakeMemberFrame(const Point3D& p1, const Point3D& p2, const Point3D& n1, const Point3D& n2);
+
 enum class FrameFailure {
   kNone,
   kNoRestraint,      // no node of any member is restrained

@@ -7,6 +7,7 @@
 #include <Eigen/SparseCore>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 namespace vornak::opt {
@@ -66,7 +67,9 @@ void LocalStiffness(double E, double G, const SectionProps& s, double L, double 
 namespace {
 
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-using Solver = Eigen::SimplicialLDLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+// LL^T: for these matrices Eigen's simplicial LL^T factorises markedly faster than its LDL^T.
+using Solver = Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+using PivotSolver = Eigen::SimplicialLDLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>>;
 
 }  // namespace
 
@@ -108,6 +111,32 @@ void Rotation(const MemberFrame& f, double r[9]) {
   }
 }
 
+// Which of the 6 x 6 degree-of-freedom pairs of a member's node blocks its stiffness can couple, bit
+// d * 6 + e. Locally u, v-rz, w-ry and rx form separate groups; the rotation to global axes mixes them
+// only where its entries are not exactly zero, so members along the axes leave exact zeros that need
+// no place in the factor (a flat grid splits into two independent halves).
+uint64_t CouplingMask(const MemberFrame& f) {
+  static const int kGroup[6] = {0, 1, 2, 3, 2, 1};
+  double r[9];
+  Rotation(f, r);
+  uint64_t mask = 0;
+  for (int d = 0; d < 6; ++d) {
+    for (int e = 0; e < 6; ++e) {
+      // Global (d, e) = sum over local (i, j) in one group of R(i, d) K(i, j) R(j, e), per 3 x 3 part.
+      bool any = false;
+      for (int i = 0; i < 3 && !any; ++i) {
+        if (r[i * 3 + d % 3] == 0.0) continue;
+        for (int j = 0; j < 3 && !any; ++j) {
+          if (r[j * 3 + e % 3] == 0.0) continue;
+          any = kGroup[(d / 3) * 3 + i] == kGroup[(e / 3) * 3 + j];
+        }
+      }
+      if (any) mask |= uint64_t{1} << (d * 6 + e);
+    }
+  }
+  return mask;
+}
+
 struct DisjointSets {
   std::vector<int> parent;
   explicit DisjointSets(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
@@ -125,12 +154,13 @@ struct FrameSolver::Impl {
   double youngs = 0.0;
   double shear = 0.0;
   std::vector<MemberFrame> frames;
-  std::vector<char> used;    // node reached by a member
-  std::vector<int> eq;       // 6 per node: equation or -1
-  std::vector<int> dofOfEq;  // node * 6 + dof of each equation
-  SpMat k;                   // lower triangle, fixed pattern
-  std::vector<int> slots;    // 144 per member: index into k's values or -1
-  Solver ldlt;
+  std::vector<char> used;       // node reached by a member
+  std::vector<int> eq;          // 6 per node: equation or -1
+  std::vector<int> dofOfEq;     // node * 6 + dof of each equation
+  SpMat k;                      // lower triangle, fixed pattern
+  std::vector<int> slots;       // 144 per member: index into k's values or -1
+  std::vector<uint64_t> masks;  // per member: the degree-of-freedom pairs its stiffness couples
+  Solver chol;
   Eigen::VectorXd rhs;
   Eigen::VectorXd solution;
   std::vector<double> displacements;
@@ -138,7 +168,7 @@ struct FrameSolver::Impl {
   double residual = 0.0;
   double meanLength = 1.0;
 
-  bool CheckPivots(FrameProblem& problem);
+  bool CheckPivots(bool factorised, FrameProblem& problem);
   void ModeNodes(FrameProblem& problem);
 };
 
@@ -205,12 +235,44 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
     return false;
   }
 
-  // Node adjacency, then a fill-reducing order of the nodes; each node's six equations stay together.
+  // Node adjacency with the coupled degree-of-freedom pairs, then a fill-reducing order of the nodes;
+  // each node's equations stay together.
   std::vector<std::vector<int>> adj(n);
-  for (const auto& mb : g.members) {
+  std::vector<uint64_t> selfMask(n, 0);
+  s.masks.resize(m);
+  for (int j = 0; j < m; ++j) {
+    const auto& mb = g.members[j];
     adj[mb[0]].push_back(mb[1]);
     adj[mb[1]].push_back(mb[0]);
+    s.masks[j] = CouplingMask(s.frames[j]);
+    selfMask[mb[0]] |= s.masks[j];
+    selfMask[mb[1]] |= s.masks[j];
   }
+  // Masks of node pairs, found by binary search in each node's sorted neighbour list.
+  std::vector<std::vector<std::pair<int, uint64_t>>> pairMask(n);
+  for (int j = 0; j < m; ++j) {
+    const auto& mb = g.members[j];
+    pairMask[mb[0]].push_back({mb[1], s.masks[j]});
+    pairMask[mb[1]].push_back({mb[0], s.masks[j]});
+  }
+  for (auto& list : pairMask) {
+    std::sort(list.begin(), list.end());
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (w > 0 && list[w - 1].first == list[i].first) {
+        list[w - 1].second |= list[i].second;
+      } else {
+        list[w++] = list[i];
+      }
+    }
+    list.resize(w);
+  }
+  auto maskOf = [&](int a, int b) -> uint64_t {
+    if (a == b) return selfMask[a];
+    const auto& list = pairMask[a];
+    auto it = std::lower_bound(list.begin(), list.end(), std::make_pair(b, uint64_t{0}));
+    return it != list.end() && it->first == b ? it->second : 0;
+  };
   std::vector<int> usedNodes;
   std::vector<int> compact(n, -1);
   for (int i = 0; i < n; ++i) {
@@ -278,9 +340,10 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
       int c = s.eq[node * 6 + d];
       if (c < 0) continue;
       for (int b : nodesNear) {
+        const uint64_t mask = maskOf(node, b);
         for (int e = 0; e < 6; ++e) {
           int r = s.eq[b * 6 + e];
-          if (r >= c) inner.push_back(r);
+          if (r >= c && (mask >> (d * 6 + e) & 1u)) inner.push_back(r);
         }
       }
       ++col;
@@ -302,7 +365,7 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
     for (int p = 0; p < 12; ++p) {
       for (int q = 0; q < 12; ++q) {
         int r = dofs[p], c = dofs[q];
-        if (r < 0 || c < 0 || r < c) continue;
+        if (r < 0 || c < 0 || r < c || !(s.masks[j] >> ((q % 6) * 6 + p % 6) & 1u)) continue;
         const int* first = ip + op[c];
         const int* last = ip + op[c + 1];
         const int* it = std::lower_bound(first, last, r);
@@ -311,27 +374,43 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
       }
     }
   }
-  s.ldlt.analyzePattern(s.k);
+  s.chol.analyzePattern(s.k);
   s.displacements.assign(static_cast<size_t>(n) * 6, 0.0);
   s.endForces.assign(m, {});
   return true;
 }
 
-bool FrameSolver::Impl::CheckPivots(FrameProblem& problem) {
-  const Eigen::VectorXd& d = ldlt.vectorD();
+// A true mechanism leaves a pivot at round-off level; the softest sound members keep far more.
+bool PivotFails(double pivot, double diagonal) {
+  return !(pivot > 1e-11 * diagonal) || !std::isfinite(pivot);
+}
+
+bool FrameSolver::Impl::CheckPivots(bool factorised, FrameProblem& problem) {
   const int neq = static_cast<int>(dofOfEq.size());
-  for (int i = 0; i < neq; ++i) {
-    double kii = k.coeff(i, i);
-    // A true mechanism leaves a pivot at round-off level; the softest sound members keep far more.
-    if (!(d[i] > 1e-11 * kii) || !std::isfinite(d[i])) {
-      problem.kind = FrameFailure::kMechanism;
-      problem.node = dofOfEq[i] / 6;
-      problem.dof = dofOfEq[i] % 6;
-      ModeNodes(problem);
-      return false;
+  int bad = -1;
+  if (factorised) {
+    // The factor's diagonal is the first entry of each column; its square is the pivot.
+    const SpMat& l = chol.matrixL().nestedExpression();
+    for (int i = 0; i < neq && bad < 0; ++i) {
+      double lii = l.valuePtr()[l.outerIndexPtr()[i]];
+      if (PivotFails(lii * lii, k.coeff(i, i))) bad = i;
     }
+  } else {
+    // A failed LL^T leaves no usable factor; LDL^T goes past non-positive pivots and shows the first.
+    PivotSolver pivots;
+    pivots.compute(k);
+    const Eigen::VectorXd& d = pivots.vectorD();
+    for (int i = 0; i < neq && bad < 0; ++i) {
+      if (PivotFails(d[i], k.coeff(i, i))) bad = i;
+    }
+    if (bad < 0) bad = 0;
   }
-  return true;
+  if (bad < 0) return true;
+  problem.kind = FrameFailure::kMechanism;
+  problem.node = dofOfEq[bad] / 6;
+  problem.dof = dofOfEq[bad] % 6;
+  ModeNodes(problem);
+  return false;
 }
 
 // The motion that costs no energy, by inverse iteration on the slightly shifted stiffness (the factor of
@@ -440,13 +519,8 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
       if (e >= 0) s.rhs[e] = forces[3 * i + d];
     }
   }
-  if (!FactoriseAndSolve()) {
-    if (!s.CheckPivots(problem)) return false;
-    problem.kind = FrameFailure::kMechanism;
-    s.ModeNodes(problem);
-    return false;
-  }
-  if (!s.CheckPivots(problem)) return false;
+  const bool solved = FactoriseAndSolve();
+  if (!s.CheckPivots(solved, problem)) return false;
 
   Eigen::VectorXd res = s.k.selfadjointView<Eigen::Lower>() * s.solution - s.rhs;
   s.residual = 0.0;
@@ -496,10 +570,10 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
 
 bool FrameSolver::FactoriseAndSolve() {
   Impl& s = *impl_;
-  s.ldlt.factorize(s.k);
-  if (s.ldlt.info() != Eigen::Success) return false;
-  s.solution = s.ldlt.solve(s.rhs);
-  return s.ldlt.info() == Eigen::Success;
+  s.chol.factorize(s.k);
+  if (s.chol.info() != Eigen::Success) return false;
+  s.solution = s.chol.solve(s.rhs);
+  return s.chol.info() == Eigen::Success;
 }
 
 }  // namespace vornak::opt

@@ -1,5 +1,5 @@
 // Linear static analysis of a space frame of Euler-Bernoulli members: six degrees of freedom per node,
-// one sparse Cholesky (LDL^T) factorisation whose symbolic part is kept for the sizing steps.
+// one sparse Cholesky factorisation whose symbolic part is kept for the sizing steps.
 #pragma once
 
 #include <array>

@@ -313,7 +313,8 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
   msg += "Structure: " + Int(static_cast<long long>(s.nodes.size())) + " nodes (" + Int(facts.restrained) +
          " restrained), " + Int(static_cast<long long>(s.members.size())) + " members, " +
          Int(static_cast<long long>(s.triangles.size())) + " triangles, " +
-         Int(static_cast<long long>(problem.loads.size())) + " loads." + kCrLf;
+         Int(static_cast<long long>(problem.loads.size())) +
+         (problem.loads.size() == 1 ? " load." : " loads.") + kCrLf;
   if (r.stop == StopReason::kFailed) {
     msg += "The structure cannot be analysed; nothing was sized." + std::string(kCrLf);
     msg += "  " + ProblemText(r.problem) + kCrLf;

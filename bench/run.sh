@@ -18,7 +18,7 @@ for r in d["benchmarks"]:
                      if k not in ("name","run_name","run_type","repetitions","repetition_index","threads",
                                   "iterations","real_time","cpu_time","time_unit","family_index",
                                   "per_family_instance_index","aggregate_name","label") and isinstance(v,(int,float)))
-    print(f"{r[\"name\"]:<60} {r[\"real_time\"]:>11.3f} {unit:<2} {extra} {r.get(\"label\",\"\")}")
+    print("%-60s %11.3f %-2s %s %s" % (r["name"], r["real_time"], unit, extra, r.get("label", "")))
 '
 done
 for s in bench/rows/*.sh; do

@@ -244,3 +244,30 @@ TEST(Program, RunsInItsWorkingDirectory) {
 
 }  // namespace
 }  // namespace vornak::opt::testing
+
+namespace vornak::opt::testing {
+namespace {
+
+TEST(InputFiles, OverlappingLoadRangesAddUpAndLeaveOthersUnloaded) {
+  Model m = fixtures::Cantilever(4.0, 4);
+  m.loads.push_back({0, 2, {0.1, 0.0, -1.0}});
+  m.loads.push_back({1, 1, {0.2, 0.0, -2.0}});
+  m.loads.push_back({2, 1, {-0.3, 0.0, 0.0}});  // backwards: nodes 2 and 3
+  TempFolder f;
+  fixtures::WriteModel(m, f.str());
+  OptProblem p;
+  Findings findings;
+  ASSERT_TRUE(ReadProblem(f.str(), p, findings));
+  SizingSetup s = MakeSetup(p, findings);
+  const double expected[5][3] = {
+      {0.1, 0, -1}, {0.1 + 0.2 - 0.3, 0, -3}, {0.1 - 0.3, 0, -1}, {0, 0, 0}, {0, 0, 0}};
+  for (int i = 0; i < 5; ++i) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(s.loads[3 * i + k], expected[i][k], 1e-12) << i << " " << k;
+  }
+  // Nodes outside every range carry exactly nothing, whatever the rounding of the others.
+  EXPECT_EQ(s.loads[9], 0.0);
+  EXPECT_EQ(s.loads[14], 0.0);
+}
+
+}  // namespace
+}  // namespace vornak::opt::testing

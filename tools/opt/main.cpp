@@ -1,7 +1,9 @@
 // opt.exe: sizes the members of the structure described by the exchange files in the working directory.
 #include <cstdio>
+#include <exception>
 #include <string>
 
+#include "common/text_file.h"
 #include "optimiser.h"
 
 int main() {
@@ -10,5 +12,14 @@ int main() {
     std::fputc('\n', stdout);
     std::fflush(stdout);
   };
-  return vornak::opt::RunOptimiser(".", progress);
+  try {
+    return vornak::opt::RunOptimiser(".", progress);
+  } catch (const std::exception&) {
+    // Only memory can run out here; say so where the design program looks.
+    vornak::WriteTextFile(
+        "message.txt",
+        "opt.exe member sizing\r\nThe run failed: not enough memory for this structure; nothing "
+        "was sized.\r\n");
+    return vornak::opt::kExitFailed;
+  }
 }

@@ -93,6 +93,17 @@ bool ReadProblem(const std::string& folder, OptProblem& p, Findings& findings) {
     findings.Error("out.txt", 0, "has no members; there is nothing to size");
   }
   if (okLoad && structureOk) CheckLoads(p.loads, p.structure, findings);
+  if (structureOk && okOpt) {
+    for (size_t i = 0; i < p.structure.nodes.size(); ++i) {
+      const Point3D& v = p.structure.nodes[i];
+      if (!std::isfinite(v.x * p.params.scale[0]) || !std::isfinite(v.y * p.params.scale[1]) ||
+          !std::isfinite(v.z * p.params.scale[2])) {
+        findings.Error("out.txt", 0,
+                       "node " + Int(static_cast<long long>(i) + 1) + " lies too far out to be computed");
+        break;
+      }
+    }
+  }
   return !findings.HasErrors();
 }
 
@@ -121,15 +132,27 @@ SizingSetup MakeSetup(const OptProblem& p, Findings& findings, SetupFacts* facts
     if (used[i] && s.fixed[i] != 0) ++facts.restrained;
   }
 
-  in.loads.assign(static_cast<size_t>(n) * 3, 0.0);
+  // Ranges are summed through differences, so many long ranges cost no more than the nodes.
+  std::vector<Point3D> step(static_cast<size_t>(n) + 1);
+  std::vector<int> opened(static_cast<size_t>(n) + 1, 0);
   for (const NodeLoad& l : p.loads) {
     int lo = std::min(l.first, l.last), hi = std::max(l.first, l.last);
-    for (int i = lo; i <= hi; ++i) {
-      in.loads[3 * (i - 1)] += l.force.x;
-      in.loads[3 * (i - 1) + 1] += l.force.y;
-      in.loads[3 * (i - 1) + 2] += l.force.z;
-      facts.applied += l.force;
-    }
+    step[lo - 1] += l.force;
+    step[hi] += l.force * -1.0;
+    ++opened[lo - 1];
+    --opened[hi];
+    facts.applied += l.force * static_cast<double>(hi - lo + 1);
+  }
+  in.loads.assign(static_cast<size_t>(n) * 3, 0.0);
+  Point3D running;
+  int active = 0;
+  for (int i = 0; i < n; ++i) {
+    running += step[i];
+    active += opened[i];
+    if (active == 0) running = Point3D{};  // no rounding left over where no load acts
+    in.loads[3 * i] = running.x;
+    in.loads[3 * i + 1] = running.y;
+    in.loads[3 * i + 2] = running.z;
   }
 
   // Triangles: the coverage area and, with a wind pressure, the wind.

@@ -16,6 +16,7 @@ enum ExitCode {
   kExitInputError = 1,     // an input file is missing or malformed; only message.txt written
   kExitNotAnalysable = 2,  // no support, a part without support, or a mechanism; only message.txt written
   kExitWriteFailed = 3,    // a result file could not be written
+  kExitFailed = 4,         // the run failed (memory ran out)
 };
 
 struct OptProblem {

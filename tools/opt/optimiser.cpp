@@ -446,7 +446,12 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
   msg += std::string("What you could change:") + kCrLf;
   switch (r.stop) {
     case StopReason::kAllWithin:
-      if (atLevel[1] == 0 && atLevel[2] == 0 && r.worstRatio < 0.5) {
+      if (r.scalings > 0) {
+        msg += "  Automatic scaling goes in steps of " + Fix(kScaleFactor, 2) +
+               ": the scale before this one left members above the allowable stress, so this is the smallest "
+               "scale of the series that carries the loads." +
+               kCrLf;
+      } else if (atLevel[1] == 0 && atLevel[2] == 0 && r.worstRatio < 0.5) {
         msg +=
             "  Every member is at width 1 and well below the allowable stress: width 1 or the thickness "
             "could "

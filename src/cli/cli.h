@@ -47,6 +47,7 @@ bool SaveFrom(Session& s, const std::string& path);
 int CmdNew(Context& ctx, Args& args);
 int CmdInfo(Context& ctx, Args& args);
 int CmdResave(Context& ctx, Args& args);
+int CmdRender(Context& ctx, Args& args);
 
 // Text and JSON summaries of a design.
 std::string PrintDesign(Session& s);

@@ -21,6 +21,8 @@ const char* kUsage =
     "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
     "  info FILE.dvl [--json]   summarise a design\n"
     "  resave IN.dvl OUT.dvl    read a design and write it again\n"
+    "  render FILE.dvl OUT.png [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
+    "                      paint the design as the view does (default 800x600) and write a PNG\n"
     "\n"
     "options:\n"
     "  --help     show this help\n"
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
       {"new", CmdNew},
       {"info", CmdInfo},
       {"resave", CmdResave},
+      {"render", CmdRender},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

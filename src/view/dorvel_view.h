@@ -214,7 +214,15 @@ class CDorvelView : public DocumentView {
   void ResetTriangleRubber();
   void ClearOverlay();
   void SetModified();
-  std::vector<CanvasPoint> polygonScratch_;
+  struct ShadedFacet {
+    double depth;
+    uint32_t index;
+    uint32_t first;
+    uint32_t size;
+    Colour colour;
+  };
+  std::vector<ShadedFacet> shadeScratch_;
+  std::vector<CanvasPoint> shadePixels_;
 };
 
 }  // namespace vornak

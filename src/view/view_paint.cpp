@@ -73,40 +73,53 @@ void CDorvelView::DrawShadedSurface(Canvas& dc) {
   const Lighting light = MakeLighting(eye, target);
   const double highlight = 0.3 * std::pow(Dot(light.h, light.v), 10);
 
-  for (auto& f : surface.facets) {
-    int n = std::min(f->count, static_cast<int>(f->vertices.size())) - 1;
+  // One pass over the facets gathers what the fill needs into contiguous arrays, so the sort and the
+  // fill do not chase the facets' memory again; large surfaces stay interactive.
+  const size_t count = surface.facets.size();
+  shadeScratch_.resize(count);
+  shadePixels_.clear();
+  for (size_t k = 0; k < count; ++k) {
+    CFacet& f = *surface.facets[k];
+    ShadedFacet& out = shadeScratch_[k];
+    int n = std::min(f.count, static_cast<int>(f.vertices.size())) - 1;
     Point3D c{0, 0, 0};
-    for (int i = 0; i < n; ++i) c += f->vertices[static_cast<size_t>(i)];
+    for (int i = 0; i < n; ++i) c += f.vertices[static_cast<size_t>(i)];
     if (n > 0) c = {c.x / n, c.y / n, c.z / n};
-    f->centroid = Project(c);
-  }
-  SortFarthestFirst(surface.facets);
+    f.centroid = Project(c);
+    out.depth = DepthKey(f.centroid.z);
+    out.index = static_cast<uint32_t>(k);
 
-  std::vector<CanvasPoint>& pts = polygonScratch_;
-  for (const auto& f : surface.facets) {
-    const Point3D& nrm = f->normal;
+    const Point3D& nrm = f.normal;
     double shade = 0.6 * Dot(light.l1, nrm) + 0.2 * (Dot(light.l2, nrm) + 1) + highlight;
-    Colour colour;
     if (Dot(light.v, nrm) > -0.5) {
-      colour = {ShadeComponent(shade * 128, 8), ShadeComponent(shade * 192, 12),
-                ShadeComponent(shade * 255, 16)};
+      out.colour = {ShadeComponent(shade * 128, 8), ShadeComponent(shade * 192, 12),
+                    ShadeComponent(shade * 255, 16)};
     } else {
       uint8_t grey = ShadeComponent(shade * 255, 0);
-      colour = {grey, grey, grey};
+      out.colour = {grey, grey, grey};
     }
-    pts.clear();
-    bool finite = true;
-    for (const Point3D& v : f->vertices) {
+    out.first = static_cast<uint32_t>(shadePixels_.size());
+    bool finite = !f.vertices.empty();
+    for (const Point3D& v : f.vertices) {
       CanvasPoint p;
-      if (!PixelOf(v, p)) {
-        finite = false;
-        break;
-      }
-      pts.push_back(p);
+      if (!PixelOf(v, p)) finite = false;
+      shadePixels_.push_back(p);
     }
-    if (!finite || pts.empty()) continue;
-    dc.SelectBrush(SolidBrush(colour));
-    dc.Polygon(pts);
+    out.size = finite ? static_cast<uint32_t>(f.vertices.size()) : 0;
+  }
+  // Farthest first; equal depths keep their list order.
+  std::sort(shadeScratch_.begin(), shadeScratch_.end(), [](const ShadedFacet& a, const ShadedFacet& b) {
+    return a.depth > b.depth || (a.depth == b.depth && a.index < b.index);
+  });
+  // The surface's own list takes the painted order.
+  std::vector<std::unique_ptr<CFacet>> sorted(count);
+  for (size_t k = 0; k < count; ++k) sorted[k] = std::move(surface.facets[shadeScratch_[k].index]);
+  surface.facets.swap(sorted);
+
+  for (const ShadedFacet& f : shadeScratch_) {
+    if (f.size == 0) continue;
+    dc.SelectBrush(SolidBrush(f.colour));
+    dc.Polygon(shadePixels_.data() + f.first, static_cast<int>(f.size));
   }
   dc.SelectBrush(kHollowBrush);
   dc.SelectPen(kNullPen);

@@ -229,10 +229,11 @@ TEST_F(PaintTest, MemberLinesAreGreyByDepthNearestDarkest) {
   view().projectionMode = 0;
   for (BoneNode& n : Network().m_aNodes) n.z = 0.25;
   view().showOptimisedMembers = 0;
-  for (const CanvasOp& op : Paint().ops)
+  for (const CanvasOp& op : Paint().ops) {
     if (op.kind == CanvasOpKind::LineTo && op.pen.width == 3 && op.pen.colour.r == op.pen.colour.b &&
         op.pen.colour.g == op.pen.colour.b)
       EXPECT_EQ(op.pen.colour, kBlack);
+  }
 }
 
 TEST_F(PaintTest, NodeMarksInTheMemberModes) {

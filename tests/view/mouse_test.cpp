@@ -371,6 +371,15 @@ TEST_F(NetworkMouseTest, OpenedSurfaceModesSetAttributesAndRemoveTriangles) {
   EXPECT_TRUE(Network().m_aTriangles.empty());
 }
 
+TEST_F(NetworkMouseTest, ATriangleSeenEdgeOnIsNeverPicked) {
+  int e = AddNode(0.5, 0.25, 0.3);  // on the line a-b in plan
+  Network().m_aTriangles = {{a, e, b, 0}};
+  Paint();
+  ASSERT_EQ(view().openedFaces.size(), 1u);
+  EXPECT_EQ(view().PickOpenedFace(200, 300), -1);
+  EXPECT_EQ(view().PickOpenedFace(150, 300), -1);
+}
+
 TEST_F(NetworkMouseTest, LoadEditClickPicksANodeAndEnablesTheLoadCommands) {
   Command(ID_LOAD_EDIT_MODE);
   EXPECT_EQ(view().showLoads, 1);

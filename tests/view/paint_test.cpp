@@ -394,3 +394,43 @@ TEST_F(PaintTest, FarAwayAndNonFinitePointsDoNotBreakThePaint) {
 
 }  // namespace
 }  // namespace vornak::testing_view
+
+namespace vornak::testing_view {
+namespace {
+
+// The exchange sort the painter's order replaces: for i, for j >= i, swap when j is farther.
+std::vector<double> ExchangeSortedDepths(std::vector<double> w) {
+  for (size_t i = 0; i + 1 < w.size(); ++i)
+    for (size_t j = i; j < w.size(); ++j)
+      if (w[i] < w[j]) std::swap(w[i], w[j]);
+  return w;
+}
+
+TEST_F(PaintTest, PaintOrderMatchesTheExchangeSortDepthForDepth) {
+  view().showShadedSurface = 1;
+  doc().m_nPatchNumber = 6;
+  doc().Retessellate();
+  std::vector<double> before;
+  for (const auto& f : doc().m_pSurface->facets) {
+    Point3D c{0, 0, 0};
+    for (int i = 0; i < f->count - 1; ++i) c += f->vertices[static_cast<size_t>(i)];
+    c = {c.x / (f->count - 1), c.y / (f->count - 1), c.z / (f->count - 1)};
+    before.push_back(view().Project(c).z);
+  }
+  Paint();
+  std::vector<double> painted;
+  for (const auto& f : doc().m_pSurface->facets) painted.push_back(f->centroid.z);
+  EXPECT_EQ(painted, ExchangeSortedDepths(before));
+
+  // Opened surfaces likewise.
+  for (int i = 0; i < 30; ++i) AddNode(0.03 * i, 0.5 + 0.01 * ((i * 7) % 5), 0.02 * ((i * 11) % 13));
+  for (int i = 0; i + 2 < 30; ++i) Network().m_aTriangles.push_back({i, i + 1, i + 2, i % 2});
+  Paint();
+  std::vector<double> opened;
+  for (const auto& f : view().openedFaces) opened.push_back(f->centroid.z);
+  EXPECT_EQ(opened, ExchangeSortedDepths(opened));
+  EXPECT_EQ(opened.size(), 28u);
+}
+
+}  // namespace
+}  // namespace vornak::testing_view

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -47,33 +48,33 @@ void BM_ShadedPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadedPaint)->Unit(benchmark::kMillisecond);
 
-// The same polygons in the same pixels and colours, already projected, sorted and shaded.
-void BM_FillPolygonsOnly(benchmark::State& state) {
-  Scene& scene = TheScene();
-  CDorvelView& view = scene.session.View();
+// The same polygons in the same pixels, already projected, sorted and shaded.
+struct FillScene {
   std::vector<std::vector<CanvasPoint>> polygons;
   std::vector<Colour> colours;
-  {
-    QImage scratch(kWidth, kHeight, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    QPainterCanvas canvas(painter);
-    view.PaintWindow(canvas);  // leaves the facets sorted
-  }
-  unsigned k = 0;
-  for (const auto& f : scene.session.Doc().m_pSurface->facets) {
-    std::vector<CanvasPoint> pts;
-    for (const Point3D& v : f->vertices) {
-      CanvasPoint p;
-      view.PixelOf(v, p);
-      pts.push_back(p);
+  explicit FillScene(Scene& scene) {
+    CDorvelView& view = scene.session.View();
+    {
+      QImage scratch(kWidth, kHeight, QImage::Format_RGB32);
+      QPainter painter(&scratch);
+      QPainterCanvas canvas(painter);
+      view.PaintWindow(canvas);  // leaves the facets in painted order
     }
-    polygons.push_back(std::move(pts));
-    k = k * 1103515245u + 12345u;
-    colours.push_back(
-        {static_cast<uint8_t>(k >> 24), static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8)});
+    unsigned k = 0;
+    for (const auto& f : scene.session.Doc().m_pSurface->facets) {
+      std::vector<CanvasPoint> pts;
+      for (const Point3D& v : f->vertices) {
+        CanvasPoint p;
+        view.PixelOf(v, p);
+        pts.push_back(p);
+      }
+      polygons.push_back(std::move(pts));
+      k = k * 1103515245u + 12345u;
+      colours.push_back(
+          {static_cast<uint8_t>(k >> 24), static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8)});
+    }
   }
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  for (auto _ : state) {
+  void Fill(QImage& image) const {
     QPainter painter(&image);
     QPainterCanvas canvas(painter);
     canvas.Clear();
@@ -83,9 +84,42 @@ void BM_FillPolygonsOnly(benchmark::State& state) {
       canvas.Polygon(polygons[i]);
     }
   }
-  state.counters["facets"] = static_cast<double>(polygons.size());
+};
+
+void BM_FillPolygonsOnly(benchmark::State& state) {
+  FillScene fill(TheScene());
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  for (auto _ : state) fill.Fill(image);
+  state.counters["facets"] = static_cast<double>(fill.polygons.size());
 }
 BENCHMARK(BM_FillPolygonsOnly)->Unit(benchmark::kMillisecond);
+
+// Paint and fill alternately, so a busy machine slows both alike: the time is the paint's, the
+// counter `paint_over_fill` the ratio of the two sums (the goal is at most 1.5).
+void BM_PaintOverFill(benchmark::State& state) {
+  Scene& scene = TheScene();
+  FillScene fill(scene);
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  double paintSeconds = 0, fillSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      QPainter painter(&image);
+      QPainterCanvas canvas(painter);
+      scene.session.View().PaintWindow(canvas);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    fill.Fill(image);
+    auto t2 = std::chrono::steady_clock::now();
+    double paint = std::chrono::duration<double>(t1 - t0).count();
+    paintSeconds += paint;
+    fillSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(paint);
+  }
+  state.counters["fill_ms"] = fillSeconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["paint_over_fill"] = paintSeconds / fillSeconds;
+}
+BENCHMARK(BM_PaintOverFill)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornak

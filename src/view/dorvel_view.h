@@ -223,6 +223,7 @@ class CDorvelView : public DocumentView {
   };
   std::vector<ShadedFacet> shadeScratch_;
   std::vector<CanvasPoint> shadePixels_;
+  std::vector<std::unique_ptr<CFacet>> facetScratch_;  // only moved-from entries between paints
 };
 
 }  // namespace vornak

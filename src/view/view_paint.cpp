@@ -76,16 +76,20 @@ void CDorvelView::DrawShadedSurface(Canvas& dc) {
   // One pass over the facets gathers what the fill needs into contiguous arrays, so the sort and the
   // fill do not chase the facets' memory again; large surfaces stay interactive.
   const size_t count = surface.facets.size();
+  const FastProjector projector(*this);
   shadeScratch_.resize(count);
   shadePixels_.clear();
   for (size_t k = 0; k < count; ++k) {
+    // After the last paint's sort the list runs through memory at random; fetch ahead.
+    if (k + 16 < count) Prefetch(surface.facets[k + 16].get());
+    if (k + 8 < count) Prefetch(surface.facets[k + 8]->vertices.data());
     CFacet& f = *surface.facets[k];
     ShadedFacet& out = shadeScratch_[k];
     int n = std::min(f.count, static_cast<int>(f.vertices.size())) - 1;
     Point3D c{0, 0, 0};
     for (int i = 0; i < n; ++i) c += f.vertices[static_cast<size_t>(i)];
     if (n > 0) c = {c.x / n, c.y / n, c.z / n};
-    f.centroid = Project(c);
+    f.centroid = projector.Project(c);
     out.depth = DepthKey(f.centroid.z);
     out.index = static_cast<uint32_t>(k);
 
@@ -100,9 +104,14 @@ void CDorvelView::DrawShadedSurface(Canvas& dc) {
     }
     out.first = static_cast<uint32_t>(shadePixels_.size());
     bool finite = !f.vertices.empty();
-    for (const Point3D& v : f.vertices) {
+    const size_t last = f.vertices.size() - 1;
+    for (size_t i = 0; i < f.vertices.size(); ++i) {
       CanvasPoint p;
-      if (!PixelOf(v, p)) finite = false;
+      // A closed polygon repeats its first vertex: same point, same pixel.
+      if (i == last && i > 0 && f.vertices[i] == f.vertices[0])
+        p = shadePixels_[out.first];
+      else if (!projector.Pixel(f.vertices[i], p))
+        finite = false;
       shadePixels_.push_back(p);
     }
     out.size = finite ? static_cast<uint32_t>(f.vertices.size()) : 0;
@@ -112,9 +121,9 @@ void CDorvelView::DrawShadedSurface(Canvas& dc) {
     return a.depth > b.depth || (a.depth == b.depth && a.index < b.index);
   });
   // The surface's own list takes the painted order.
-  std::vector<std::unique_ptr<CFacet>> sorted(count);
-  for (size_t k = 0; k < count; ++k) sorted[k] = std::move(surface.facets[shadeScratch_[k].index]);
-  surface.facets.swap(sorted);
+  facetScratch_.resize(count);
+  for (size_t k = 0; k < count; ++k) facetScratch_[k] = std::move(surface.facets[shadeScratch_[k].index]);
+  surface.facets.swap(facetScratch_);
 
   for (const ShadedFacet& f : shadeScratch_) {
     if (f.size == 0) continue;

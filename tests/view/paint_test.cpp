@@ -434,3 +434,26 @@ TEST_F(PaintTest, PaintOrderMatchesTheExchangeSortDepthForDepth) {
 
 }  // namespace
 }  // namespace vornak::testing_view
+
+namespace vornak::testing_view {
+namespace {
+
+TEST_F(PaintTest, TheInlinedProjectionGivesTheViewsOwnPixels) {
+  const Point3D points[] = {{0.3, 0.7, 0.2}, {-5, 3, 1e-3}, {1e12, -1e12, 3}, {0.1234567, 0.7654321, -0.5}};
+  for (int mode : {5, 0, 2, 7}) {
+    view().projectionMode = mode;
+    for (int turn = 0; turn < 3; ++turn) {
+      view().RotateStep(13, -7);
+      FastProjector fast(view());
+      for (const Point3D& p : points) {
+        CanvasPoint a, b;
+        ASSERT_EQ(fast.Pixel(p, a), view().PixelOf(p, b));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(fast.Project(p), view().Project(p));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vornak::testing_view

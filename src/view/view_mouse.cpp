@@ -96,6 +96,8 @@ void CDorvelView::OnLButtonDown(int flags, int x, int y) {
       break;
     default:
       anchorPoint = lastPoint = {x, y};
+      // The triangle's rubber lines now end at the press; the next move takes those away.
+      if (editMode == 16) ResetTriangleRubber();
       break;
   }
   buttonDown = 1;

@@ -231,8 +231,9 @@ TEST_F(PaintTest, MemberLinesAreGreyByDepthNearestDarkest) {
   view().showOptimisedMembers = 0;
   for (const CanvasOp& op : Paint().ops) {
     if (op.kind == CanvasOpKind::LineTo && op.pen.width == 3 && op.pen.colour.r == op.pen.colour.b &&
-        op.pen.colour.g == op.pen.colour.b)
+        op.pen.colour.g == op.pen.colour.b) {
       EXPECT_EQ(op.pen.colour, kBlack);
+    }
   }
 }
 

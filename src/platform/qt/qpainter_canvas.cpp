@@ -4,7 +4,9 @@
 #include <QBrush>
 #include <QPen>
 #include <QRect>
+#include <QRectF>
 #include <QVector>
+#include <algorithm>
 
 namespace vornak {
 
@@ -12,19 +14,22 @@ namespace {
 
 QColor ToQColor(const Colour& c) { return QColor(c.r, c.g, c.b); }
 
-QRect BoxOf(int left, int top, int right, int bottom) {
-  // Right and bottom are exclusive; Qt's outline covers width + 1 pixels.
-  QRect r = QRect(QPoint(left, top), QPoint(right, bottom)).normalized();
-  return QRect(r.left(), r.top(), r.width() - 1, r.height() - 1);
+// Right and bottom are exclusive: a box of width w covers w pixels. Qt's outlines take one pixel more
+// than the width they are given.
+QRect OutlineBox(int left, int top, int right, int bottom) {
+  int l = std::min(left, right), r = std::max(left, right);
+  int t = std::min(top, bottom), b = std::max(top, bottom);
+  return QRect(l, t, r - l - 1, b - t - 1);
 }
 
 }  // namespace
 
 QPainterCanvas::QPainterCanvas(QPainter& painter) : painter_(painter) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
-  // Gaps of hatched brushes and styled pens are white, as on the original device.
+  // Gaps of hatched brushes and styled pens are white, as on the original device; Qt fills them only in
+  // opaque mode, which is switched on just for those (it also whitens some outline pixels of shapes).
   painter_.setBackground(QBrush(Qt::white));
-  painter_.setBackgroundMode(Qt::OpaqueMode);
+  painter_.setBackgroundMode(Qt::TransparentMode);
   PenChanged();
   BrushChanged();
 }
@@ -61,7 +66,14 @@ void QPainterCanvas::BrushChanged() {
   }
 }
 
+void QPainterCanvas::SetOpaque(bool opaque) {
+  if (opaque == opaque_) return;
+  opaque_ = opaque;
+  painter_.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+}
+
 void QPainterCanvas::LineTo(int x, int y) {
+  SetOpaque(CurrentPen().style == PenStyle::Dashed || CurrentPen().style == PenStyle::Dotted);
   QPoint to(x, y);
   if (CurrentPen().style != PenStyle::Null) painter_.drawLine(position_, to);
   position_ = to;
@@ -69,17 +81,20 @@ void QPainterCanvas::LineTo(int x, int y) {
 
 void QPainterCanvas::Polygon(const CanvasPoint* points, int count) {
   if (count <= 0) return;
+  SetOpaque(CurrentBrush().style == BrushStyle::DiagonalCross);
   points_.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) points_[static_cast<size_t>(i)] = QPoint(points[i].x, points[i].y);
   painter_.drawPolygon(points_.data(), count, Qt::OddEvenFill);
 }
 
 void QPainterCanvas::Ellipse(int left, int top, int right, int bottom) {
-  painter_.drawEllipse(BoxOf(left, top, right, bottom));
+  SetOpaque(CurrentBrush().style == BrushStyle::DiagonalCross);
+  painter_.drawEllipse(QRectF(OutlineBox(left, top, right, bottom)));
 }
 
 void QPainterCanvas::Rectangle(int left, int top, int right, int bottom) {
-  painter_.drawRect(BoxOf(left, top, right, bottom));
+  SetOpaque(CurrentBrush().style == BrushStyle::DiagonalCross);
+  painter_.drawRect(OutlineBox(left, top, right, bottom));
 }
 
 void QPainterCanvas::SetInvert(bool invert) {

@@ -28,7 +28,9 @@ class QPainterCanvas : public Canvas {
   void BrushChanged() override;
 
  private:
+  void SetOpaque(bool opaque);
   QPainter& painter_;
+  bool opaque_ = false;
   QPoint position_;
   std::vector<QPoint> points_;
 };

@@ -354,6 +354,16 @@ TEST_F(PaintTest, OptimisedMembersShadeBlueOrRedAndEndWithTheEmptyPen) {
   EXPECT_EQ(polys[0].pen, kThinBlackPen);
   EXPECT_EQ(polys[0].points.size(), 5u);
   EXPECT_EQ(polys[0].points.front(), polys[0].points.back());
+
+  // Lit by the face's own model-space normal: one turned away from the eye is grey, whatever normal its
+  // projected corners would give.
+  Network().m_aFaces.clear();
+  Network().m_aFaces.push_back(face(0.1, 0));
+  Network().m_aFaces.back()->normal = {0, 0, -1};
+  std::vector<CanvasOp> away = OpsOfKind(Paint(), CanvasOpKind::Polygon);
+  ASSERT_EQ(away.size(), 1u);
+  EXPECT_EQ(away[0].brush.colour.r, away[0].brush.colour.g);
+  EXPECT_EQ(away[0].brush.colour.g, away[0].brush.colour.b);
 }
 
 TEST_F(PaintTest, WireframeHasGapsAtHolesAndPatchNumberOneDrawsNoSegment) {

@@ -302,5 +302,34 @@ TEST(MeshRecord, MalformedRecordsAreRefusedAndChangeNothing) {
   }
 }
 
+// Damaged records: any byte may change; reading either succeeds with a sound net or refuses.
+TEST(MeshRecord, DamagedRecordsNeverCrash) {
+  auto good = Irregular(3, 3);
+  const std::string bytes = Record(*good);
+  RandomGenerator g;
+  g.Seed(31);
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string data = bytes;
+    const int changes = 1 + g.Draw() % 4;
+    for (int k = 0; k < changes; ++k) {
+      // Mostly the header, where the counts live.
+      const size_t at = g.Draw() % 2 ? g.Draw() % 24 : g.Draw() % data.size();
+      data[at] = static_cast<char>(g.Draw() & 0xFF);
+    }
+    if (g.Draw() % 4 == 0) data.resize(g.Draw() % data.size());
+    CSurfaceMesh s;
+    ArchiveReader r(data);
+    try {
+      s.Read(r);
+    } catch (const ArchiveError&) {
+      EXPECT_EQ(s.NetSize(), 49);
+      continue;
+    }
+    EXPECT_EQ(s.patchesU, 2);
+    EXPECT_EQ(s.NetSize(), s.Cols() * s.Rows());
+    EXPECT_EQ(s.facets.size(), 4u * 4u * 19u * 19u);
+  }
+}
+
 }  // namespace
 }  // namespace vornak

@@ -25,8 +25,10 @@ void RegisterAppCommands(Session& s) {
   r.Add(ID_APP_ABOUT, {[&s] { s.OnAbout(); }});
   for (int i = 0; i < static_cast<int>(kRecentCount); ++i) {
     r.Add(ID_FILE_MRU_FILE1 + i, {[&s, i] {
-                                    if (i < static_cast<int>(s.RecentFiles().size()))
-                                      s.OpenDocumentFile(s.RecentFiles()[static_cast<size_t>(i)]);
+                                    // Copied: the list changes while the file opens.
+                                    if (i >= static_cast<int>(s.RecentFiles().size())) return;
+                                    const std::string path = s.RecentFiles()[static_cast<size_t>(i)];
+                                    if (s.SaveModified()) s.OpenDocumentFile(path);
                                   },
                                   [&s, i] { return i < static_cast<int>(s.RecentFiles().size()); }});
   }

@@ -1,0 +1,67 @@
+// "Initial Shape": the four surfaces as pictures and STL as text; a button ends the dialog at once.
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_dialogs.h"
+#include "gui/dialogs/dialog_factory.h"
+#include "gui/dialogs/model_dialog.h"
+#include "gui/icons.h"
+
+namespace vornak {
+
+namespace {
+
+class InitialShapeWindow : public ModelDialog {
+ public:
+  InitialShapeWindow(InitialShapeDialog& m, UiHost& host, QWidget* parent)
+      : ModelDialog(m, host, parent), m_(m) {
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    for (int shape = 0; shape < 5; ++shape) {
+      auto* button = new QPushButton;
+      button->setObjectName(QString("shape%1").arg(shape));
+      button->setAutoDefault(false);
+      if (shape < 4) {
+        QPixmap picture = ShapePicture(shape);
+        button->setIcon(QIcon(picture));
+        button->setIconSize(picture.size());
+      } else {
+        button->setText("STL");
+        button->setMinimumHeight(ShapePicture(0).height() + 10);
+        button->setMinimumWidth(ShapePicture(0).width() / 2 + 10);
+      }
+      button->setAccessibleName(InitialShapeDialog::kLabels[shape]);
+      auto* label = new QLabel(InitialShapeDialog::kLabels[shape]);
+      label->setAlignment(Qt::AlignHCenter);
+      grid->addWidget(button, 0, shape);
+      grid->addWidget(label, 1, shape);
+      connect(button, &QPushButton::clicked, this, [this, shape] {
+        m_.OnChoice(shape);
+        accept();
+      });
+    }
+    auto* cancel = new QPushButton("Cancel");
+    cancel->setObjectName("cancel");
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    grid->addWidget(cancel, 0, 5, Qt::AlignTop);
+    layout->addLayout(grid);
+  }
+  void Store() override {}
+  void Load() override {}
+
+ private:
+  InitialShapeDialog& m_;
+};
+
+}  // namespace
+
+std::unique_ptr<QDialog> MakeInitialShapeDialog(DialogModel& model, UiHost& host, QWidget* parent) {
+  auto* m = dynamic_cast<InitialShapeDialog*>(&model);
+  if (!m) return nullptr;
+  return std::make_unique<InitialShapeWindow>(*m, host, parent);
+}
+
+}  // namespace vornak

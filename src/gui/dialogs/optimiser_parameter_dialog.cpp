@@ -1,0 +1,107 @@
+// "Aptmizing (Optimizing) Parameter": automatic solving, flange, section sizes, coverage, size-up count.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "gui/dialogs/dialog_factory.h"
+#include "gui/dialogs/model_dialog.h"
+#include "optimise/optimiser_dialogs.h"
+
+namespace vornak {
+
+namespace {
+
+class OptimiserParameterWindow : public ModelDialog {
+ public:
+  OptimiserParameterWindow(OptimiserParameterDialog& m, UiHost& host, QWidget* parent)
+      : ModelDialog(m, host, parent), m_(m) {
+    auto* layout = new QVBoxLayout(this);
+    automatic_ = new QCheckBox("&Automatic section solving ");
+    automatic_->setObjectName("automatic");
+    layout->addWidget(automatic_);
+    auto* group = new QGroupBox("Steel Flange");
+    auto* radios = new QHBoxLayout(group);
+    single_ = new QRadioButton("&Single");
+    double_ = new QRadioButton("&Double");
+    single_->setObjectName("single");
+    double_->setObjectName("double");
+    flange_ = new QButtonGroup(this);
+    flange_->addButton(single_, 0);
+    flange_->addButton(double_, 1);
+    radios->addWidget(single_);
+    radios->addWidget(double_);
+    layout->addWidget(group);
+
+    using F = OptimiserParameterDialog::Field;
+    struct Row {
+      const char* label;
+      const char* name;
+      int field;
+    };
+    const Row rows[7] = {{"&Thickness( 1-100 mm ):", "thickness", F::kThickness},
+                         {"Width &1 ( 1-1000 mm ):", "width1", F::kWidth1},
+                         {"Width &2 ( 1-1000 mm ):", "width2", F::kWidth2},
+                         {"Width &3 ( 1-1000 mm ):", "width3", F::kWidth3},
+                         {"&Depth( 1-5000 mm ):", "depth", F::kDepth},
+                         {"&Coverage rate( 1-100 % ):", "coverage", F::kCoverage},
+                         {"&Multi size up members( > 0)", "multiup", F::kMultiup}};
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 7; ++i) {
+      edits_[i] = Field(rows[i].name, rows[i].field);
+      auto* label = new QLabel(rows[i].label);
+      label->setBuddy(edits_[i]);
+      grid->addWidget(label, i, 0);
+      grid->addWidget(edits_[i], i, 1);
+    }
+    layout->addLayout(grid);
+    connect(automatic_, &QCheckBox::clicked, this,
+            [this](bool checked) { Exchange([&] { m_.OnAutomaticClicked(checked); }); });
+    connect(single_, &QRadioButton::clicked, this, [this] { Exchange([&] { m_.OnSingleClicked(); }); });
+    connect(double_, &QRadioButton::clicked, this, [this] { Exchange([&] { m_.OnDoubleClicked(); }); });
+    AddOkCancel(layout);
+    Load();
+  }
+
+  void Store() override {
+    m_.automatic = automatic_->isChecked();
+    if (flange_->checkedId() >= 0) m_.flange = flange_->checkedId();
+    std::string* texts[7] = {&m_.thickness, &m_.width1,   &m_.width2, &m_.width3,
+                             &m_.depth,     &m_.coverage, &m_.multiup};
+    for (int i = 0; i < 7; ++i) *texts[i] = S(edits_[i]->text());
+  }
+  void Load() override {
+    automatic_->setChecked(m_.automatic);
+    if (QAbstractButton* b = flange_->button(m_.flange)) b->setChecked(true);
+    const std::string* texts[7] = {&m_.thickness, &m_.width1,   &m_.width2, &m_.width3,
+                                   &m_.depth,     &m_.coverage, &m_.multiup};
+    for (int i = 0; i < 7; ++i) edits_[i]->setText(Q(*texts[i]));
+    // The section fields and the flange follow the check box.
+    const bool on = m_.SectionFieldsEnabled();
+    for (int i = 0; i < 5; ++i) edits_[i]->setEnabled(on);
+    single_->setEnabled(on);
+    double_->setEnabled(on);
+  }
+
+ private:
+  OptimiserParameterDialog& m_;
+  QCheckBox* automatic_;
+  QRadioButton *single_, *double_;
+  QButtonGroup* flange_;
+  QLineEdit* edits_[7];
+};
+
+}  // namespace
+
+std::unique_ptr<QDialog> MakeOptimiserParameterDialog(DialogModel& model, UiHost& host, QWidget* parent) {
+  auto* m = dynamic_cast<OptimiserParameterDialog*>(&model);
+  if (!m) return nullptr;
+  return std::make_unique<OptimiserParameterWindow>(*m, host, parent);
+}
+
+}  // namespace vornak

@@ -1,0 +1,17 @@
+// The program's own pictures: the 16 x 15 toolbar images, the shape pictures of the Initial Shape
+// dialog and the application icon, all drawn here rather than shipped as image files.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace vornak {
+
+// The toolbar image of a command; a null icon for commands without one.
+QIcon CommandIcon(int id);
+// The picture of an initial shape (0 vault, 1 dome, 2 torus, 3 twisted), drawn from the surface itself.
+QPixmap ShapePicture(int shape);
+QIcon ApplicationIcon();
+QPixmap ApplicationPixmap(int size);
+
+}  // namespace vornak

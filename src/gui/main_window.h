@@ -1,0 +1,75 @@
+// MainWindow (CMainFrame): the menu bar, the keys, the three toolbars, the status bar with the
+// coordinate panes and the view, all built from the command table around one Session.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <vector>
+
+#include "resources/command_table.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace vornak {
+
+class Profile;
+class QtUiHost;
+class Session;
+class ViewWidget;
+
+class MainWindow : public QMainWindow {
+ public:
+  // Reads the stored placement; the window is not shown yet.
+  MainWindow(Session& session, Profile& profile, QtUiHost& host);
+  ~MainWindow() override;
+
+  // Shows the window at the stored placement, maximised when it was closed maximised.
+  void ShowAtStoredPlacement();
+  // Gives a command as its menu item, key or button would, then brings the commands' states up to date.
+  void ExecuteCommand(int id);
+  void UpdateCommandUi();
+
+  QAction* Action(int id) const;
+  // The actions of the recent-file list, in menu order.
+  const std::vector<QAction*>& RecentActions() const { return recent_; }
+  ViewWidget* View() const { return view_; }
+  QToolBar* Toolbar(ToolbarId id) const;
+  QLabel* CoordinatePane(int axis) const { return panes_[axis]; }
+  void ShowCoordinates(double x, double y, double z, bool now);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolbars();
+  void BuildStatusBar();
+  void UpdateRecentFiles();
+  // Window placement in the profile (main_window_placement.cpp).
+  void ReadPlacement();
+  void WritePlacement();
+  bool PlacementOnScreen() const;
+
+  Session& session_;
+  Profile& profile_;
+  QtUiHost& host_;
+  ViewWidget* view_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::vector<QAction*> recent_;
+  std::map<ToolbarId, QToolBar*> toolbars_;
+  QLabel* panes_[3] = {};
+  QTimer* idle_ = nullptr;
+
+  // Placement as read at start and written on close.
+  int windowStatus_ = 0;
+  int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+};
+
+}  // namespace vornak

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,6 +34,15 @@ inline QApplication& Application() {
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(argc, argv);
+  // The offscreen platform says this for every window; it only hides what matters.
+  static const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.contains("propagateSizeHints")) return;
+        if (previous)
+          previous(type, context, text);
+        else
+          std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+      });
   return app;
 }
 

@@ -67,6 +67,8 @@ struct GuiFixture : ::testing::Test {
   int shapeChoice = 0;  // -1 cancels the Initial Shape dialog
   // What the test answers to each dialog other than the shape dialog and message boxes; default Cancel.
   std::function<int(QDialog&)> onDialog;
+  // Sees every modal window before it is answered.
+  std::function<void(QDialog&)> beforeAnswer;
   // The answer to "Save changes to %1?".
   QMessageBox::StandardButton saveAnswer = QMessageBox::No;
   std::string chosenFile;  // the answer to file dialogs; empty cancels
@@ -111,6 +113,7 @@ struct GuiFixture : ::testing::Test {
 
   int Answer(QDialog& d) {
     titles.push_back(d.windowTitle().toStdString());
+    if (beforeAnswer) beforeAnswer(d);
     if (auto* box = qobject_cast<QMessageBox*>(&d)) {
       messages.push_back(box->text().toStdString());
       return box->standardButtons() & QMessageBox::Yes ? saveAnswer : QMessageBox::Ok;
@@ -159,6 +162,11 @@ struct GuiFixture : ::testing::Test {
   }
   void ClickAt(QPoint p) { QTest::mouseClick(&View(), Qt::LeftButton, Qt::NoModifier, p); }
   void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    // Keys reach the window's shortcuts only while it is the active window.
+    if (!Window().isActiveWindow()) {
+      Window().activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    }
     QTest::keyClick(&View(), static_cast<Qt::Key>(key), mods);
   }
 };

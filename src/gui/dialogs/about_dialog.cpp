@@ -27,6 +27,8 @@ class AboutWindow : public ModelDialog {
     version->setObjectName("version");
     auto* credits = new QLabel(Q(m.credits));
     credits->setObjectName("credits");
+    credits->setWordWrap(true);
+    credits->setMinimumWidth(320);
     texts->addWidget(version);
     texts->addWidget(credits);
     row->addLayout(texts);

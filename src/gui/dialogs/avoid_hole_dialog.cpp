@@ -17,6 +17,7 @@ namespace {
 class AvoidHoleWindow : public ModelDialog {
  public:
   AvoidHoleWindow(AvoidHoleDialog& m, UiHost& host, QWidget* parent) : ModelDialog(m, host, parent), m_(m) {
+    resizable_ = true;
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     list_ = new QTableWidget(0, 4);

@@ -26,6 +26,7 @@ class EnvironmentWindow : public ModelDialog {
     row->addWidget(u_);
     row->addWidget(new QLabel("x"));
     row->addWidget(v_);
+    row->addStretch();
     layout->addLayout(row);
     AddOkCancel(layout);
     Load();

@@ -48,6 +48,7 @@ class InitialShapeWindow : public ModelDialog {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     grid->addWidget(cancel, 0, 5, Qt::AlignTop);
     layout->addLayout(grid);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
   }
   void Store() override {}
   void Load() override {}

@@ -3,6 +3,7 @@
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -50,6 +51,11 @@ QDialogButtonBox* ModelDialog::AddOkCancel(QBoxLayout* layout, bool withCancel) 
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOk(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  // Wide enough for the window manager to show the whole title.
+  QFont bold = font();
+  bold.setBold(true);
+  layout->addStrut(QFontMetrics(bold).horizontalAdvance(windowTitle()) + 120);
+  if (!resizable_) layout->setSizeConstraint(QLayout::SetFixedSize);
   return buttons;
 }
 

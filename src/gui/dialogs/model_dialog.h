@@ -39,8 +39,10 @@ class ModelDialog : public QDialog {
   QLineEdit* Field(const char* name, int fieldIndex = -1);
   void Bind(int fieldIndex, QWidget* widget) { fields_[fieldIndex] = widget; }
   void FocusField(int fieldIndex);
-  // OK and Cancel at the bottom of the layout.
+  // OK and Cancel at the bottom of the layout; the dialog keeps the size of its contents unless
+  // it is resizable.
   QDialogButtonBox* AddOkCancel(QBoxLayout* layout, bool withCancel = true);
+  bool resizable_ = false;
 
   DialogModel& model_;
   UiHost& host_;

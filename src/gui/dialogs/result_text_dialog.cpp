@@ -14,6 +14,7 @@ namespace {
 class ResultTextWindow : public ModelDialog {
  public:
   ResultTextWindow(ResultTextDialog& m, UiHost& host, QWidget* parent) : ModelDialog(m, host, parent) {
+    resizable_ = true;
     auto* layout = new QVBoxLayout(this);
     auto* text = new QPlainTextEdit;
     text->setObjectName("text");
@@ -21,7 +22,9 @@ class ResultTextWindow : public ModelDialog {
     text->setPlainText(Q(m.text).replace("\r\n", "\n"));
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    text->setMinimumSize(420, 260);
+    // Tabs every eight characters, as the report lines expect.
+    text->setTabStopDistance(text->fontMetrics().horizontalAdvance(' ') * 8);
+    text->setMinimumSize(640, 400);
     layout->addWidget(text);
     AddOkCancel(layout, false);
   }

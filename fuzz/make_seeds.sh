@@ -9,3 +9,9 @@ if [ -x "$cli" ]; then
   for s in vault dome torus twisted; do "$cli" new $s -o "$dest/archive_fuzz/$s.dvl" >/dev/null 2>&1 || true; done
   "$cli" hole "$dest/archive_fuzz/vault.dvl" --add 0.5 0.5 0.1 -o "$dest/archive_fuzz/vault_hole.dvl" >/dev/null 2>&1 || true
 fi
+mkdir -p "$dest/stl_fuzz"
+cp tests/data/stl/*.stl "$dest/stl_fuzz/" 2>/dev/null || true
+# A binary twin, when admesh is there to make one.
+if command -v admesh >/dev/null && [ -f tests/data/stl/cube_10x5x2.stl ]; then
+  admesh -c -b "$dest/stl_fuzz/cube_binary.stl" tests/data/stl/cube_10x5x2.stl >/dev/null 2>&1 || true
+fi

@@ -19,6 +19,8 @@ const char* kUsage =
     "commands:\n"
     "  new vault|dome|torus|twisted [--degrees U V] (--print | -o FILE.dvl)\n"
     "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
+    "  new stl MODEL.stl (--print | -o FILE.dvl)\n"
+    "                      a new design whose member network is the model's triangles\n"
     "  info FILE.dvl [--json]   summarise a design\n"
     "  resave IN.dvl OUT.dvl    read a design and write it again\n"
     "  settings FILE.dvl [--patch-number N] [--edge-constraint on|off] [--keep-connections on|off]\n"

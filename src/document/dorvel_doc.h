@@ -136,8 +136,8 @@ class CDorvelDoc {
   }
 
  protected:
-  // Shape 4: the STL import (a later addition); without it the document stays empty.
-  virtual void ImportStl() {}
+  // Shape 4: the STL import (stl_import.cpp).
+  virtual void ImportStl();
 
  private:
   AppSettings& m_app;

@@ -110,7 +110,9 @@ TEST_F(ExternalFixture, FailedGeneratorRunsKeepTheNetworkAndSayWhy) {
     host.messages.clear();
     s->Execute(ID_GENERATE);
     ASSERT_FALSE(host.messages.empty()) << c.setup;
-    if (c.message) EXPECT_EQ(host.messages.front(), c.message) << c.setup;
+    if (c.message) {
+      EXPECT_EQ(host.messages.front(), c.message) << c.setup;
+    }
     EXPECT_NE(host.messages.back().find("node.txt"), std::string::npos) << c.setup;
     ASSERT_TRUE(s->Doc().m_pBoneTree);
     EXPECT_EQ(s->Doc().m_pBoneTree->m_aNodes.size(), 3u) << c.setup;

@@ -121,7 +121,11 @@ class Grower {
     return *std::min_element(p.delta.begin(), p.delta.end()) * 0.5;
   }
   double Uniform() { return random_.Draw() / 32767.0; }
-  bool Full() const { return net_.nodes.size() >= static_cast<size_t>(p_.npmax); }
+  bool Full() {
+    const bool full = net_.nodes.size() >= static_cast<size_t>(p_.npmax);
+    net_.limitReached = net_.limitReached || full;
+    return full;
+  }
   void Note(const std::string& s) const {
     if (report_.note) report_.note(s);
   }

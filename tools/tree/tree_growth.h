@@ -18,7 +18,8 @@ struct GrownNetwork {
   std::vector<Point3D> nodes;
   std::vector<std::array<int, 2>> members;
   int generations = 0;
-  int components = 0;  // connected parts after the ground links (1 for a connected network)
+  int components = 0;         // connected parts after the ground links (1 for a connected network)
+  bool limitReached = false;  // npmax stopped the growth
 };
 
 struct GrowthReport {

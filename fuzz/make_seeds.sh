@@ -15,3 +15,10 @@ cp tests/data/stl/*.stl "$dest/stl_fuzz/" 2>/dev/null || true
 if command -v admesh >/dev/null && [ -f tests/data/stl/cube_10x5x2.stl ]; then
   admesh -c -b "$dest/stl_fuzz/cube_binary.stl" tests/data/stl/cube_10x5x2.stl >/dev/null 2>&1 || true
 fi
+# The optimiser's four inputs as one seed (opt.txt, dv.txt, load.txt, out.txt joined by NUL bytes).
+mkdir -p "$dest/opt_input_fuzz"
+ex=tests/data/exchange
+if [ -f $ex/opt_default_auto.txt ]; then
+  { cat $ex/opt_default_auto.txt; printf '\0'; printf '0.001 0.025 0.05 0.075'; printf '\0';
+    cat $ex/load_one.txt; printf '\0'; cat $ex/out_three.txt; } > "$dest/opt_input_fuzz/three_nodes"
+fi

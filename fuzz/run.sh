@@ -7,7 +7,7 @@ root=$(pwd)
 secs=${1:-60}
 out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $out -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNAK_FUZZ=ON \
-  -DVORNAK_WITH_QT=OFF -DVORNAK_TESTS=OFF -DVORNAK_TOOLS=OFF >/dev/null
+  -DVORNAK_WITH_QT=OFF -DVORNAK_TESTS=OFF -DVORNAK_TOOLS=ON >/dev/null
 cmake --build $out --target all_fuzzers -j "$(nproc)" >/dev/null
 "$root/fuzz/make_seeds.sh" "$out/seeds"
 

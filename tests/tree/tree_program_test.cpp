@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "common/number_format.h"
+#include "optimise/optimiser_dialogs.h"
 #include "tree_support.h"
 #include "tree_surface.h"
 
@@ -185,6 +186,25 @@ TEST(Generate, TheVaultNetworkIsConnectedAndStandsOnBothGroundLines) {
     EXPECT_GE(front, 7) << seed;  // the starting points at least
     EXPECT_GE(back, 2) << seed;
   }
+}
+
+// The optimiser of the application directory sizes the generated network as it stands.
+TEST(Generate, TheOptimiserSizesTheVaultNetwork) {
+  Design d(0);
+  fs::copy_file(fs::path(VORNAK_BIN_DIR) / "opt.exe", d.dir.path() / "opt.exe",
+                fs::copy_options::overwrite_existing);
+  d.Generate();
+  std::string report;
+  d.host.onDialog = [&report](DialogModel& m) {
+    if (auto* r = dynamic_cast<ResultTextDialog*>(&m)) report = r->text;
+    return !m.Validate().has_value();
+  };
+  d.session->Execute(ID_OPTIMIZE);
+  EXPECT_TRUE(d.host.messages.empty()) << d.host.messages.front();
+  const CBoneTree& tree = *d.Doc().m_pBoneTree;
+  EXPECT_EQ(tree.m_aSections.size(), tree.m_aMembers.size()) << report;
+  EXPECT_TRUE(d.dir.Has("optmem.txt")) << d.dir.Read("message.txt");
+  for (const MemberSection& m : tree.m_aSections) EXPECT_GT(m.size, 0.0);
 }
 
 TEST(Program, PrintsOneLinePerGeneration) {

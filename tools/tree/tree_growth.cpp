@@ -69,12 +69,13 @@ class Grid {
     cells_.resize(static_cast<size_t>(n_) * static_cast<size_t>(n_));
   }
   void Insert(int id, double u0, double v0, double u1, double v1) {
-    ForCells(u0, v0, u1, v1, [&](std::vector<int>& c) { c.push_back(id); });
+    ForCells(u0, v0, u1, v1, [&](size_t c) { cells_[c].push_back(id); });
   }
+  // Calls f for every entry listed in a cell the box touches (an entry can come more than once).
   template <typename F>
   void Visit(double u0, double v0, double u1, double v1, F f) const {
-    const_cast<Grid*>(this)->ForCells(u0, v0, u1, v1, [&](std::vector<int>& c) {
-      for (int id : c) f(id);
+    ForCells(u0, v0, u1, v1, [&](size_t c) {
+      for (int id : cells_[c]) f(id);
     });
   }
 
@@ -84,11 +85,11 @@ class Grid {
     return std::min(static_cast<int>(x), n_ - 1);
   }
   template <typename F>
-  void ForCells(double u0, double v0, double u1, double v1, F f) {
+  void ForCells(double u0, double v0, double u1, double v1, F f) const {
     const int i0 = Index(std::min(u0, u1)), i1 = Index(std::max(u0, u1));
     const int j0 = Index(std::min(v0, v1)), j1 = Index(std::max(v0, v1));
     for (int j = j0; j <= j1; ++j)
-      for (int i = i0; i <= i1; ++i) f(cells_[static_cast<size_t>(i + j * n_)]);
+      for (int i = i0; i <= i1; ++i) f(static_cast<size_t>(i + j * n_));
   }
 
   int n_ = 1;

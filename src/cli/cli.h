@@ -59,6 +59,7 @@ int CmdGenerateTree(Context& ctx, Args& args);
 // Saves to -o when given, else back to the file that was opened.
 bool SaveResult(Session& s, const std::string& opened, const std::string& out);
 bool ParseOnOff(const std::string& text, const char* what);
+int CmdRender(Context& ctx, Args& args);
 
 // Text and JSON summaries of a design.
 std::string PrintDesign(Session& s);

@@ -35,6 +35,8 @@ const char* kUsage =
     "                      size the members with opt.exe (millimetres, percent)\n"
     "  report FILE.dvl     print the result report (Confirm result)\n"
     "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"
+    "  render FILE.dvl OUT.png [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
+    "                      paint the design as the view does (default 800x600) and write a PNG\n"
     "\n"
     "options:\n"
     "  --help     show this help\n"
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
   static const std::map<std::string, Handler> commands = {
       {"new", CmdNew},           {"info", CmdInfo}, {"resave", CmdResave},
       {"settings", CmdSettings}, {"load", CmdLoad}, {"hole", CmdHole},
+      {"render", CmdRender},     {"optimize", CmdOptimize}, {"report", CmdReport},
+      {"export-dxf", CmdExportDxf},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

@@ -22,6 +22,11 @@ class TreeInput {
   virtual int WriteTreeFile(const std::string& path) const;
   virtual int WriteOptFile(const std::string& path, bool automatic) const;
   virtual int WriteSectionFile(const std::string& path, bool automatic) const;
+  // tree.txt, opt.txt and dv.txt as written. existingContent is opt.txt as read, or null when it could
+  // not be read; its lines with known keys are rewritten, the others kept.
+  std::string TreeFileText() const;
+  std::string OptFileText(const std::string* existingContent, bool automatic) const;
+  std::string SectionFileText(bool automatic) const;
 
   std::string FormatStartPoints() const;
   int ParseStartPoints(const std::string& text);

@@ -1,0 +1,27 @@
+// The optimiser's exchange files that the network side builds or reads, as pure functions over text,
+// so the document, the CLI and the fuzzers share them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/bone_records.h"
+#include "optimise/bone_tree.h"
+
+namespace vornak {
+
+// load.txt: the loads of tree, numbered from 1, with 1-based node ranges; lines end in LF only.
+std::string LoadFileText(const CBoneTree& tree);
+
+// optmem.txt: groups of four tokens (member number, node1, node2, size in metres) become sections
+// with 0-based nodes; a trailing incomplete group is ignored. Indices are stored as the file says.
+std::vector<MemberSection> ParseOptimisedMembers(const std::string& content);
+
+// violate.txt: after the first line, every line with more than two tokens names the violating
+// member by its tokens 1 and 2 (1-based). Indices are stored as the file says.
+std::vector<BoneMember> ParseViolations(const std::string& content);
+
+// The text the optimiser's message dialog shows; message is message.txt, or null when it is missing.
+std::string OptimiserMessageText(const std::string* message);
+
+}  // namespace vornak

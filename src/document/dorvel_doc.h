@@ -58,6 +58,13 @@ class CDorvelDoc {
   // Gives the document a new empty network (the old one is deleted), clearing indices into it.
   CBoneTree& ReplaceNetwork(std::unique_ptr<CBoneTree> network = nullptr);
 
+  // Form generation (generator_commands.cpp): the form parameter dialogs (true when confirmed and
+  // stored), the growth and lattice generators, and the growth run behind Generate2.
+  bool EditFormParameters();
+  void OnGenerate2();
+  void OnGenerate3();
+  int RunGrowthGenerator();
+
   // The archive. Write returns false without a view. Read throws ArchiveError on a malformed file and
   // returns the update hint; the view record, when present, goes to viewRecord, and its byte range in
   // the archive is returned through recordBegin/recordEnd (both 0 when there is none).

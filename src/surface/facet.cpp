@@ -1,22 +1,28 @@
-// CFacet construction: the normal from the first three vertices, the centroid from all of them.
+// The polygon record's construction: normal from the first three vertices, centroid from all of them.
 #include "surface/facet.h"
 
 namespace vornak {
 
-CFacet::CFacet(int count_, const Point3D* vertices_) : count(count_ > 0 ? count_ : 0) {
-  vertices.assign(vertices_, vertices_ + count);
+CFacet::CFacet(int count, const Point3D* vertices) { Assign(count, vertices); }
+
+void CFacet::Assign(int n, const Point3D* points) {
+  attribute = 0;
+  id = -1;
+  if (n > 0 && points != nullptr)
+    vertices.assign(points, points + n);
+  else
+    vertices.clear();
+  count = static_cast<int>(vertices.size());
   if (count > 2) {
-    const Point3D a = vertices[2] - vertices[1];
-    const Point3D b = vertices[0] - vertices[1];
-    normal = Normalise(Cross(a, b));
+    normal = Normalise(Cross(vertices[2] - vertices[1], vertices[0] - vertices[1]));
   } else {
     normal = {0.0, 0.0, 1.0};
   }
+  centroid = {0.0, 0.0, 0.0};
   if (count > 0) {
     Point3D sum;
-    for (const Point3D& v : vertices) sum += v;
-    const double inv = 1.0 / count;
-    centroid = {inv * sum.x, inv * sum.y, inv * sum.z};
+    for (const Point3D& p : vertices) sum += p;
+    centroid = sum * (1.0 / count);
   }
 }
 

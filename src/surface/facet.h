@@ -15,6 +15,10 @@ class CFacet {
       : CFacet(static_cast<int>(vertices.size()), vertices.data()) {}
   virtual ~CFacet() = default;
 
+  // The constructor's work on an existing facet (id back to -1, attribute 0), so that a re-tessellation
+  // can reuse the facets of the previous one instead of allocating them again.
+  void Assign(int count, const Point3D* vertices);
+
   int attribute = 0;  // free for the owner; the member network stores a flag here
   int id = -1;
   int count = 0;

@@ -52,7 +52,8 @@ class CSurfaceMesh {
                           std::vector<Point3D>& normals) const;  // 10
   virtual int TrianglesFromMembers(const std::vector<BoneMember>& members,
                                    std::vector<BoneTriangle>& triangles) const;  // 11
-  // The "mesh" record body; reading throws ArchiveError on a malformed record.
+  // The "mesh" record body; reading throws ArchiveError on a malformed record and then leaves the surface
+  // as it was.
   virtual void Write(ArchiveWriter& ar) const;  // 12
   virtual void Read(ArchiveReader& ar);
 

@@ -1,6 +1,6 @@
 // Generator commands of the router: Generate2 and Generate3, both always enabled.
 #include "app/session.h"
-#include "command_ids.h"
+#include "resources/command_ids.h"
 
 namespace vornak {
 

@@ -1,6 +1,7 @@
 // NodeRenames: a sequence of "node x becomes y" renames over members and triangles, applied in one sweep.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

@@ -69,8 +69,12 @@ class CDorvelDoc {
   // Appends one load per selected node (nodes outside the network are skipped).
   void AddLoadsOnSelection(const Point3D& load);
 
-  // The form parameter dialogs before a generation; true when confirmed and stored.
+  // Form generation (generator_commands.cpp): the form parameter dialogs (true when confirmed and
+  // stored), the growth and lattice generators, and the growth run behind Generate2.
   bool EditFormParameters();
+  void OnGenerate2();
+  void OnGenerate3();
+  int RunGrowthGenerator();
 
   // The external programs and their results.
   void OnGenerate();

@@ -185,7 +185,7 @@ std::string SurfaceText(int nu, int nv, F f) {
   return s;
 }
 
-TEST(SurfaceFile, DegreesFollowTheBlocksAndPointsMapBackOntoTheirQuarters) {
+TEST(TreeSurfaceFile, DegreesFollowTheBlocksAndPointsMapBackOntoTheirQuarters) {
   for (auto [nu, nv] : {std::pair{2, 2}, {9, 5}, {5, 3}, {11, 11}}) {
     // Every patch is the plane z = q over its own unit square, its points spaced evenly (in steps that
     // six decimals hold exactly).
@@ -210,7 +210,7 @@ TEST(SurfaceFile, DegreesFollowTheBlocksAndPointsMapBackOntoTheirQuarters) {
   }
 }
 
-TEST(SurfaceFile, RefusesFilesWithoutFourEqualPatches) {
+TEST(TreeSurfaceFile, RefusesFilesWithoutFourEqualPatches) {
   auto flat = [](int, int i, int j) { return Point3D{i * 1.0, j * 1.0, 0.0}; };
   const std::string good = SurfaceText(4, 4, flat);
   std::string crlf;
@@ -247,7 +247,7 @@ TEST(SurfaceFile, RefusesFilesWithoutFourEqualPatches) {
   }
 }
 
-TEST(NetworkFiles, TheDocumentReadsBackTheSameBits) {
+TEST(TreeNetworkFiles, TheDocumentReadsBackTheSameBits) {
   const std::vector<Point3D> nodes = {{1.0 / 3.0, 0.1 + 0.2, -0.0},
                                       {1e-300, 12345.678, 2.0 / 3.0},
                                       {0.5, 0.25, 0.1},

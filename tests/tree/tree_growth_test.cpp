@@ -97,7 +97,7 @@ bool ReachesTheTop(const GrownNetwork& n) {
   return std::any_of(n.nodes.begin(), n.nodes.end(), [](const Point3D& q) { return q.y == 1.0; });
 }
 
-TEST(Growth, EveryInputGivesASoundConnectedNetworkFromEdgeToEdge) {
+TEST(TreeGrowth, EveryInputGivesASoundConnectedNetworkFromEdgeToEdge) {
   struct Case {
     const char* name;
     std::function<void(TreeInput&)> set;
@@ -156,7 +156,7 @@ TEST(Growth, EveryInputGivesASoundConnectedNetworkFromEdgeToEdge) {
     }
 }
 
-TEST(Growth, TheSameInputGivesTheSameNetworkAndTheSeedChangesIt) {
+TEST(TreeGrowth, TheSameInputGivesTheSameNetworkAndTheSeedChangesIt) {
   TreeParameters p = ParametersOf(TreeInput());
   GrownNetwork a = Grow(p);
   RandomGenerator used;
@@ -172,7 +172,7 @@ TEST(Growth, TheSameInputGivesTheSameNetworkAndTheSeedChangesIt) {
               !std::equal(a.nodes.begin(), a.nodes.end(), c.nodes.begin()));
 }
 
-TEST(Growth, TheNodeCountNeverPassesNpmax) {
+TEST(TreeGrowth, TheNodeCountNeverPassesNpmax) {
   for (int npmax : {1, 3, 7, 8, 25, 60, 200, 1000}) {
     TreeInput in;
     in.npmax = npmax;
@@ -194,7 +194,7 @@ TEST(Growth, TheNodeCountNeverPassesNpmax) {
   }
 }
 
-TEST(Growth, AvoidCirclesStopBranchesAtTheirEdge) {
+TEST(TreeGrowth, AvoidCirclesStopBranchesAtTheirEdge) {
   const std::vector<std::vector<Point3D>> layouts = {
       {{0.5, 0.5, 0.2}},
       {{0.3, 0.3, 0.1}, {0.7, 0.6, 0.15}},
@@ -222,7 +222,7 @@ TEST(Growth, AvoidCirclesStopBranchesAtTheirEdge) {
     }
 }
 
-TEST(Growth, AllowedCirclesHoldEveryNode) {
+TEST(TreeGrowth, AllowedCirclesHoldEveryNode) {
   TreeInput in;
   in.allowedRegions = {{0.3, 0.2, 0.35}, {0.6, 0.6, 0.3}};
   TreeParameters p = ParametersOf(in);
@@ -243,7 +243,7 @@ TEST(Growth, AllowedCirclesHoldEveryNode) {
   EXPECT_TRUE(ReachesTheTop(open));
 }
 
-TEST(Growth, UnusableStartingPointsAreLeftOutWithANote) {
+TEST(TreeGrowth, UnusableStartingPointsAreLeftOutWithANote) {
   TreeInput in;
   in.startPoints = {-0.2, 0.3, 0.3, 1.5, 0.7};
   TreeParameters p = ParametersOf(in);
@@ -263,7 +263,7 @@ TEST(Growth, UnusableStartingPointsAreLeftOutWithANote) {
   EXPECT_TRUE(Grow(ParametersOf(in)).nodes.empty());
 }
 
-TEST(Growth, ZoneLengthsFollowVOverYmax) {
+TEST(TreeGrowth, ZoneLengthsFollowVOverYmax) {
   TreeParameters p;
   p.delta = {0.1, 0.2, 0.4, 0.8};
   struct Case {

@@ -64,7 +64,7 @@ void ExpectNodesOnTheSurface(Design& d, double toDesign) {
   EXPECT_LE(worst, toDesign);
 }
 
-TEST(Generate, NodesLieOnTheSurfaceOfTheDesign) {
+TEST(TreeGenerate, NodesLieOnTheSurfaceOfTheDesign) {
   // Degree 4 puts the vault's control points on six-decimal values, which surf.txt holds exactly: the
   // nodes are then the design's own surface points. The default degree 3 has thirds in its net, which
   // surf.txt rounds to six decimals.
@@ -82,7 +82,7 @@ TEST(Generate, NodesLieOnTheSurfaceOfTheDesign) {
   }
 }
 
-TEST(Generate, TheSameDesignGivesTheSameFilesAndAnotherSeedOthers) {
+TEST(TreeGenerate, TheSameDesignGivesTheSameFilesAndAnotherSeedOthers) {
   Design d(0);
   d.Generate();
   const std::string nodes = d.dir.Read("node.txt"), members = d.dir.Read("member.txt");
@@ -98,7 +98,7 @@ TEST(Generate, TheSameDesignGivesTheSameFilesAndAnotherSeedOthers) {
   EXPECT_NE(d.dir.Read("node.txt"), nodes);
 }
 
-TEST(Generate, EverySurfaceTypeWorks) {
+TEST(TreeGenerate, EverySurfaceTypeWorks) {
   // ist = 1 lays the network on the Bezier surface; every other type on the flat unit square.
   for (int shape : {0, 1, 2, 3, 4}) {
     SCOPED_TRACE(shape);
@@ -126,7 +126,7 @@ TEST(Generate, EverySurfaceTypeWorks) {
   }
 }
 
-TEST(Generate, NoNodeInAnAvoidCircleOfTheDesign) {
+TEST(TreeGenerate, NoNodeInAnAvoidCircleOfTheDesign) {
   Design d(0);
   d.Input().avoidRegions = {{0.5, 0.5, 0.2}, {0.15, 0.8, 0.1}};
   d.Generate();
@@ -144,7 +144,7 @@ TEST(Generate, NoNodeInAnAvoidCircleOfTheDesign) {
   ExpectNodesOnTheSurface(d, 1e-6);
 }
 
-TEST(Generate, TheNodeCountNeverPassesNpmax) {
+TEST(TreeGenerate, TheNodeCountNeverPassesNpmax) {
   Design d(0);
   d.Input().npmax = 1000;  // the least the form dialog takes
   d.Input().delta = {0.02, 0.02, 0.02, 0.02};
@@ -157,7 +157,7 @@ TEST(Generate, TheNodeCountNeverPassesNpmax) {
 
 // Nodes on the ground are restrained when the design compacts the network; the vault's network must
 // then be one piece standing on both of its ground lines.
-TEST(Generate, TheVaultNetworkIsConnectedAndStandsOnBothGroundLines) {
+TEST(TreeGenerate, TheVaultNetworkIsConnectedAndStandsOnBothGroundLines) {
   for (int seed : {200, 1, 64000}) {
     Design d(0);
     d.Input().initran = seed;
@@ -189,7 +189,7 @@ TEST(Generate, TheVaultNetworkIsConnectedAndStandsOnBothGroundLines) {
 }
 
 // The optimiser of the application directory sizes the generated network as it stands.
-TEST(Generate, TheOptimiserSizesTheVaultNetwork) {
+TEST(TreeGenerate, TheOptimiserSizesTheVaultNetwork) {
   Design d(0);
   fs::copy_file(fs::path(VORNAK_BIN_DIR) / "opt.exe", d.dir.path() / "opt.exe",
                 fs::copy_options::overwrite_existing);
@@ -207,7 +207,7 @@ TEST(Generate, TheOptimiserSizesTheVaultNetwork) {
   for (const MemberSection& m : tree.m_aSections) EXPECT_GT(m.size, 0.0);
 }
 
-TEST(Program, PrintsOneLinePerGeneration) {
+TEST(TreeProgram, PrintsOneLinePerGeneration) {
   Design d(0);
   d.Generate();
   const Replay r = ReplayRun(d.dir);
@@ -244,7 +244,7 @@ std::string LargestX(const std::string& surf) {
   return s;
 }
 
-TEST(Program, BadInputIsRefusedAndLeavesNoOutput) {
+TEST(TreeProgram, BadInputIsRefusedAndLeavesNoOutput) {
   Design d(0);
   d.Generate();
   const std::string tree = d.dir.Read("tree.txt"), surf = d.dir.Read("surf.txt");
@@ -300,7 +300,7 @@ const char* g_failStage = nullptr;
 int g_failAt = 0;
 bool FailNth(const char* stage) { return std::string(stage) == g_failStage && ++g_renames == g_failAt; }
 
-TEST(Program, AFailedWriteLeavesNeitherFile) {
+TEST(TreeProgram, AFailedWriteLeavesNeitherFile) {
   Design d(0);
   d.Generate();
   for (auto [stage, nth] : {std::pair{"write", 1}, {"rename", 1}, {"write", 2}, {"rename", 2}}) {

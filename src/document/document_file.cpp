@@ -46,9 +46,11 @@ const char* OpenDocumentBytes(CDorvelDoc& doc, const std::string& bytes, const s
 }
 
 const char* SaveDocumentFile(CDorvelDoc& doc, const std::string& path) {
-  ArchiveWriter ar;
-  if (!doc.WriteArchive(ar)) return kMsgSaveFailed;
-  if (WriteFileAtomically(path, ar.bytes()) != 0) return kMsgSaveFailed;
+  if (!doc.View()) return kMsgSaveFailed;
+  AtomicFileWriter file;
+  if (!file.Open(path)) return kMsgSaveFailed;
+  ArchiveWriter ar([&file](const char* data, size_t n) { return file.Write(data, n); });
+  if (!doc.WriteArchive(ar) || !ar.Flush() || file.Commit() != 0) return kMsgSaveFailed;
   doc.SetPathName(path);
   doc.SetModifiedFlag(false);
   return nullptr;

@@ -47,6 +47,8 @@ bool SaveFrom(Session& s, const std::string& path);
 int CmdNew(Context& ctx, Args& args);
 int CmdInfo(Context& ctx, Args& args);
 int CmdResave(Context& ctx, Args& args);
+// generate GENERATOR FILE.dvl ...: one entry per generator in its own small table.
+int CmdGenerate(Context& ctx, Args& args);
 
 // Text and JSON summaries of a design.
 std::string PrintDesign(Session& s);

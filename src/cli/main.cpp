@@ -21,6 +21,15 @@ const char* kUsage =
     "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
     "  info FILE.dvl [--json]   summarise a design\n"
     "  resave IN.dvl OUT.dvl    read a design and write it again\n"
+    "  generate lattice FILE.dvl [--max-length A] [--min-length B] [--distribution C]\n"
+    "                  [--model-size M] [-o OUT.dvl]\n"
+    "                      a jittered lattice network on the surface (Generate3)\n"
+    "  generate growth FILE.dvl [--seed N] [--start \"x x ...\" | --count N [--even | --random]]\n"
+    "                  [--length low|middle|high] [--angle low|middle|high] [--model-size M]\n"
+    "                  [--max-nodes N] [-o OUT.dvl]\n"
+    "                      a branching network grown from both edges (Generate2)\n"
+    "                      both answer the generator's dialogs from the options, write out.txt\n"
+    "                      into the application directory and save the design (or to OUT.dvl)\n"
     "\n"
     "options:\n"
     "  --help     show this help\n"
@@ -59,6 +68,7 @@ int main(int argc, char** argv) {
       {"new", CmdNew},
       {"info", CmdInfo},
       {"resave", CmdResave},
+      {"generate", CmdGenerate},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

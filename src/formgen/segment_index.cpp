@@ -1,4 +1,4 @@
-// The hash grid and direction bins behind the growth generator's crossing tests.
+// The grid and direction bins behind the growth generator's crossing tests.
 #include "formgen/segment_index.h"
 
 #include <cmath>
@@ -7,20 +7,30 @@ namespace vornak {
 
 namespace {
 
+constexpr double kOrigin = -0.5;
+constexpr double kDenseSpan = 2.0;
+constexpr int64_t kMaxDenseCellsPerSide = 1024;
 // Boxes are widened by this much times (1 + length) on each side: far beyond the 1e-15 (|ab| + |cd|) /
-// 3e-6 that the crossing test's rounding can bridge between segments of different direction bins.
+// 1.9e-6 that the crossing test's rounding can bridge between segments of different direction bins.
 constexpr double kMargin = 1e-6;
 constexpr double kMaxCellsPerSegment = 64;
-constexpr double kPi = 3.141592653589793;
 
 }  // namespace
 
-SegmentIndex::SegmentIndex(double cell) { h_ = (std::isfinite(cell) && cell > 0.0) ? cell : 1.0 / 32; }
+SegmentIndex::SegmentIndex(double cell) {
+  h_ = (std::isfinite(cell) && cell > 0.0) ? cell : 1.0 / 32;
+  const double n = std::ceil(kDenseSpan / h_);
+  n_ = n >= static_cast<double>(kMaxDenseCellsPerSide) ? kMaxDenseCellsPerSide : std::max<int64_t>(1, int64_t(n));
+  dense_.resize(static_cast<size_t>(n_ * n_));
+}
 
 void SegmentIndex::Clear() {
-  cells_.clear();
+  for (int64_t c : touched_) dense_[static_cast<size_t>(c)].clear();
+  touched_.clear();
+  far_.clear();
   always_.clear();
-  directions_.clear();
+  for (std::vector<int>* bin : touchedBins_) bin->clear();
+  touchedBins_.clear();
   ids_.clear();
   stamp_.clear();
   query_ = 0;
@@ -29,8 +39,10 @@ void SegmentIndex::Clear() {
 bool SegmentIndex::Cells(const Point3D& a, const Point3D& b, Range& r) const {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double m = kMargin * (1.0 + std::sqrt(dx * dx + dy * dy));
-  const double c[4] = {std::floor((std::min(a.x, b.x) - m) / h_), std::floor((std::max(a.x, b.x) + m) / h_),
-                       std::floor((std::min(a.y, b.y) - m) / h_), std::floor((std::max(a.y, b.y) + m) / h_)};
+  const double c[4] = {std::floor((std::min(a.x, b.x) - m - kOrigin) / h_),
+                       std::floor((std::max(a.x, b.x) + m - kOrigin) / h_),
+                       std::floor((std::min(a.y, b.y) - m - kOrigin) / h_),
+                       std::floor((std::max(a.y, b.y) + m - kOrigin) / h_)};
   for (double v : c)
     if (!(std::fabs(v) < 1e15)) return false;  // also false for NaN
   r = {static_cast<int64_t>(c[0]), static_cast<int64_t>(c[1]), static_cast<int64_t>(c[2]),
@@ -38,11 +50,26 @@ bool SegmentIndex::Cells(const Point3D& a, const Point3D& b, Range& r) const {
   return true;
 }
 
+std::vector<int>* SegmentIndex::Cell(int64_t x, int64_t y, bool create) {
+  if (x >= 0 && x < n_ && y >= 0 && y < n_) {
+    const int64_t k = x + y * n_;
+    std::vector<int>& c = dense_[static_cast<size_t>(k)];
+    if (create && c.empty()) touched_.push_back(k);
+    return &c;
+  }
+  if (create) return &far_[{x, y}];
+  auto it = far_.find({x, y});
+  return it == far_.end() ? nullptr : &it->second;
+}
+
 int64_t SegmentIndex::DirectionBin(const Point3D& a, const Point3D& b) {
-  double phi = std::atan2(b.y - a.y, b.x - a.x);
-  if (phi < 0.0) phi += kPi;
-  const double w = kPi / static_cast<double>(kDirectionBins);
-  const int64_t bin = static_cast<int64_t>(std::floor(phi / w));
+  double dx = b.x - a.x, dy = b.y - a.y;
+  if (dy < 0 || (dy == 0 && dx < 0)) {  // the same line either way round
+    dx = -dx;
+    dy = -dy;
+  }
+  const double p = 1.0 - dx / (std::fabs(dx) + dy);  // 0 along +x, 1 along +y, towards 2 along -x
+  const int64_t bin = static_cast<int64_t>(std::floor(p * (static_cast<double>(kDirectionBins) / 2)));
   return std::clamp<int64_t>(bin, 0, kDirectionBins - 1);
 }
 
@@ -58,18 +85,10 @@ void SegmentIndex::Insert(int id, const Point3D& a, const Point3D& b) {
     return;
   }
   for (int64_t y = r.y0; y <= r.y1; ++y)
-    for (int64_t x = r.x0; x <= r.x1; ++x) {
-      std::vector<Cell>& bucket = cells_[Key(x, y)];
-      Cell* cell = nullptr;
-      for (Cell& c : bucket)
-        if (c.x == x && c.y == y) cell = &c;
-      if (!cell) {
-        bucket.push_back({x, y, {}});
-        cell = &bucket.back();
-      }
-      cell->slots.push_back(slot);
-    }
-  directions_[DirectionBin(a, b)].push_back(slot);
+    for (int64_t x = r.x0; x <= r.x1; ++x) Cell(x, y, true)->push_back(slot);
+  std::vector<int>& bin = directions_[DirectionBin(a, b)];
+  if (bin.empty()) touchedBins_.push_back(&bin);
+  bin.push_back(slot);
 }
 
 }  // namespace vornak

@@ -1,0 +1,154 @@
+// load.txt, the optmem.txt and violate.txt readers, the result report and the DXF text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "optimise/exchange_files.h"
+#include "optimise/report_dxf.h"
+
+namespace vornak {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(VORNAK_TEST_DATA) + "/exchange/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(LoadFile, WithoutAndWithLoads) {
+  CBoneTree t;
+  EXPECT_EQ(LoadFileText(t), Fixture("load_none.txt"));
+  t.m_aLoads = {{5, 0, 0, 0.0, 0.0, -1.5}, {9, 2, 6, 0.25, -0.75, 10.0}};  // ids are not written
+  EXPECT_EQ(LoadFileText(t), Fixture("load_two.txt"));
+}
+
+TEST(OptimisedMembers, GroupsOfFourWithOneBasedNodes) {
+  struct Case {
+    const char* content;
+    std::vector<MemberSection> sections;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"1 1 2 0.05\r\n2 2 3 0.1\r\n3", {{0, 1, 0.05}, {1, 2, 0.1}}},  // nine tokens: two sections
+      {"7,\t4 ,,9\n1e-2\r", {{3, 8, 0.01}}},
+      {"1 0 -3 x", {{-1, -4, 0.0}}},  // stored as the file says; consumers check
+      {"1 1 2", {}},
+      {"1 -2147483648 2147483647 1", {{INT32_MIN, 2147483646, 1.0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseOptimisedMembers(c.content), c.sections) << c.content;
+}
+
+TEST(Violations, FirstLineSkippedAndShortLinesIgnored) {
+  struct Case {
+    const char* content;
+    std::vector<BoneMember> members;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"1 2 3 4\r\n", {}},  // a header line only
+      {"header\r\n1 2 3\r\n2 5\r\n3\t7 8 extra\n", {{1, 2}, {6, 7}}},
+      {"\r\n\r\nheader\n1 2 3\n", {{1, 2}}},  // empty lines vanish, so the header is the first text line
+      {"h\n1,2,3 4 5\n", {{3, 4}}},           // only tabs and blanks separate here
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseViolations(c.content), c.members) << c.content;
+}
+
+TEST(OptimiserMessage, HeaderAndContent) {
+  EXPECT_EQ(OptimiserMessageText(nullptr), "Optimizing message:\r\n");
+  const std::string m = "done\r\n";
+  EXPECT_EQ(OptimiserMessageText(&m), "Optimizing message:\r\ndone\r\n");
+}
+
+TEST(ResultReport, AutomaticFromParaTxt) {
+  TreeInput t;
+  t.modelSize = {8.0, 8.0, 8.0};
+  const std::string para = "1 0.009 0.05 0.1 0.3 0.5";
+  EXPECT_EQ(ResultReportText(&t, true, &para),
+            "Optimizing result:\r\n"
+            "\tModel size = 8 m\r\n"
+            "Member size :\r\n"
+            "\tThickness = 9.000000 mm\r\n"
+            "\tWidth(1)  = 50 mm\r\n"
+            "\tWidth(2)  = 100 mm\r\n"
+            "\tWidth(3)  = 300 mm\r\n"
+            "\tDepth     = 500 mm\r\n");
+  t.modelSize[0] = 20.5;  // above 8 m: double flange; 20.5 rounds away from zero
+  EXPECT_EQ(ResultReportText(&t, true, &para),
+            "Optimizing result:\r\n"
+            "\tModel size = 21 m\r\n"
+            "Member size :\r\n"
+            "\tThickness = 9.000000 mm\r\n"
+            "\tWidth(1)  = 50 mm\r\n"
+            "\tWidth(2)  = 100 mm\r\n"
+            "\tWidth(3)  = 300 mm\r\n"
+            "\tDouble flange\r\n"
+            "\tDepth     = 500 mm\r\n");
+}
+
+TEST(ResultReport, ShortAndOddParaFiles) {
+  TreeInput t;
+  const std::string head = "Optimizing result:\r\n\tModel size = 20 m\r\nMember size :\r\n";
+  struct Case {
+    std::string para;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"", "\tDouble flange\r\n"},
+      {"1", "\tDouble flange\r\n"},
+      {"1 0.01", "\tThickness = 10.000000 mm\r\n\tDouble flange\r\n"},
+      {"1 0.01 0.2", "\tThickness = 10.000000 mm\r\n\tDouble flange\r\n\tDepth     = 200 mm\r\n"},
+      // 1.001 m is 1000.9999999999999 mm in binary: the small addition keeps it at 1001.
+      {"0,0.02,1.001\r\n0.0299999",
+       "\tThickness = 20.000000 mm\r\n\tWidth(1)  = 1001 mm\r\n\tDouble flange\r\n"
+       "\tDepth     = 29 mm\r\n"},
+      {"1 0.01 1e300 -1e300 nan",
+       "\tThickness = 10.000000 mm\r\n\tWidth(1)  = 2147483647 mm\r\n"
+       "\tWidth(2)  = -2147483648 mm\r\n\tDouble flange\r\n\tDepth     = 0 mm\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResultReportText(&t, true, &c.para), head + c.body) << c.para;
+  EXPECT_EQ(ResultReportText(&t, true, nullptr), head + "The file (para.txt) can't find.\r\n");
+  EXPECT_EQ(ResultReportText(nullptr, true, nullptr), "Optimizing result:\r\nThe result is unknown\r\n");
+}
+
+TEST(ResultReport, SizesGivenByTheUser) {
+  TreeInput t;
+  t.modelSize[0] = 12.0;
+  const std::string para = "1 2 3";  // not read in this mode
+  const std::string single =
+      "Optimizing result:\r\n\tModel size = 12 m\r\nMember size :\r\n"
+      "\tThickness = 50 mm\r\n\tWidth(1)  = 50 mm\r\n\tWidth(2)  = 90 mm\r\n\tWidth(3)  = 120 mm\r\n"
+      "\tDepth     = 0 mm\r\n";
+  EXPECT_EQ(ResultReportText(&t, false, &para), single);
+  EXPECT_EQ(ResultReportText(&t, false, nullptr), single);
+  t.flangeType = 1;
+  t.depth = 500;
+  t.thickness = 9;
+  EXPECT_EQ(ResultReportText(&t, false, nullptr),
+            "Optimizing result:\r\n\tModel size = 12 m\r\nMember size :\r\n"
+            "\tThickness = 9 mm\r\n\tWidth(1)  = 50 mm\r\n\tWidth(2)  = 90 mm\r\n\tWidth(3)  = 120 mm\r\n"
+            "\tDouble flange\r\n\tDepth     = 500 mm\r\n");
+}
+
+TEST(Dxf, FaceExample) {
+  std::vector<std::unique_ptr<CFacet>> faces;
+  faces.push_back(std::make_unique<CFacet>(
+      std::vector<Point3D>{{0, 0, 0}, {1, 0, 0}, {1, 0.1, 0}, {0, 0.1, 0}, {0, 0, 0}}));
+  const std::string face =
+      " 0\r\n3DFACE\r\n 8\r\nOPTOMIZED_LAYER\r\n 62\r\n5\r\n"
+      " 10\r\n0.000000\r\n 20\r\n0.000000\r\n 30\r\n0.000000\r\n"
+      " 11\r\n20000.000000\r\n 21\r\n0.000000\r\n 31\r\n0.000000\r\n"
+      " 12\r\n20000.000000\r\n 22\r\n2000.000000\r\n 32\r\n0.000000\r\n"
+      " 13\r\n0.000000\r\n 23\r\n2000.000000\r\n 33\r\n0.000000\r\n";
+  const std::string head = " 0\r\nSECTION\r\n 2\r\nENTITIES\r\n";
+  const std::string tail = " 0\r\nENDSEC\r\n 0\r\nEOF\r\n";
+  EXPECT_EQ(DxfText(faces, 20.0 * 1000), head + face + tail);
+  // A face with fewer than two vertices gets its header only.
+  faces.push_back(std::make_unique<CFacet>(std::vector<Point3D>{{1, 2, 3}}));
+  EXPECT_EQ(DxfText(faces, 20.0 * 1000),
+            head + face + " 0\r\n3DFACE\r\n 8\r\nOPTOMIZED_LAYER\r\n 62\r\n5\r\n" + tail);
+  EXPECT_EQ(DxfText({}, 1.0), head + tail);
+}
+
+}  // namespace
+}  // namespace vornak

@@ -18,7 +18,8 @@ for r in d["benchmarks"]:
                      if k not in ("name","run_name","run_type","repetitions","repetition_index","threads",
                                   "iterations","real_time","cpu_time","time_unit","family_index",
                                   "per_family_instance_index","aggregate_name","label") and isinstance(v,(int,float)))
-    print(f"{r[\"name\"]:<60} {r[\"real_time\"]:>11.3f} {unit:<2} {extra} {r.get(\"label\",\"\")}")
+    name, real, label = r["name"], r["real_time"], r.get("label", "")
+    print(f"{name:<60} {real:>11.3f} {unit:<2} {extra} {label}")
 '
 done
 for s in bench/rows/*.sh; do

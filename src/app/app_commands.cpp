@@ -1,8 +1,142 @@
-// App commands of the router (handlers arrive with their subsystem).
+// The application's commands: New with the Initial Shape dialog, Open, Save, Save As, the recent files,
+// Environment Setting, Help and About.
+#include <algorithm>
+#include <filesystem>
+
+#include "app/app_dialogs.h"
 #include "app/session.h"
+#include "resources/command_ids.h"
 
 namespace vornak {
 
-void RegisterAppCommands(Session&) {}
+namespace {
+const char* kDvlFilter = "VORNAK Files (*.dvl)|*.dvl|All Files (*.*)|*.*||";
+constexpr size_t kRecentCount = 6;
+}  // namespace
+
+void RegisterAppCommands(Session& s) {
+  CommandRouter& r = s.Router();
+  r.Add(ID_FILE_NEW, {[&s] { s.OnFileNew(); }});
+  r.Add(ID_FILE_OPEN, {[&s] { s.OnFileOpen(); }});
+  r.Add(ID_FILE_SAVE, {[&s] { s.OnFileSave(); }});
+  r.Add(ID_FILE_SAVE_AS, {[&s] { s.OnFileSaveAs(); }});
+  r.Add(ID_ENVIRONMENT_SETTING, {[&s] { s.OnEnvironmentSetting(); }});
+  r.Add(ID_HELP, {[&s] { s.OnHelp(); }});
+  r.Add(ID_APP_ABOUT, {[&s] { s.OnAbout(); }});
+  for (int i = 0; i < static_cast<int>(kRecentCount); ++i) {
+    r.Add(ID_FILE_MRU_FILE1 + i, {[&s, i] {
+                                    if (i < static_cast<int>(s.RecentFiles().size()))
+                                      s.OpenDocumentFile(s.RecentFiles()[static_cast<size_t>(i)]);
+                                  },
+                                  [&s, i] { return i < static_cast<int>(s.RecentFiles().size()); }});
+  }
+}
+
+std::string Session::DocumentName() const {
+  if (m_doc->PathName().empty()) return "Untitled";
+  return std::filesystem::path(m_doc->PathName()).filename().string();
+}
+
+std::string Session::WindowTitle() const { return DocumentName() + " - VORNAK"; }
+
+bool Session::SaveModified() {
+  if (!m_doc->IsModified()) return true;
+  switch (m_host.AskSaveChanges(DocumentName())) {
+    case 0:
+      return OnFileSave();
+    case 1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Session::OnFileNew() {
+  if (!SaveModified()) return;
+  InitialShapeDialog dlg;
+  // Cancel leaves the current document, its modified state and its view untouched.
+  if (!m_host.RunDialog(dlg) || dlg.choice < 0) return;
+  NewDocument(dlg.choice);
+}
+
+void Session::OnFileOpen() {
+  if (!SaveModified()) return;
+  FileChoice choice;
+  choice.defaultExtension = "dvl";
+  choice.filter = kDvlFilter;
+  std::string path;
+  if (!m_host.ChooseFile(choice, path)) return;
+  OpenDocumentFile(path);
+}
+
+bool Session::OpenDocumentFile(const std::string& path) {
+  if (Open(path, true) != nullptr) return false;
+  AddRecentFile(path);
+  return true;
+}
+
+bool Session::OnFileSave() {
+  if (m_doc->PathName().empty()) return OnFileSaveAs();
+  if (Save(m_doc->PathName(), true) != nullptr) return false;
+  AddRecentFile(m_doc->PathName());
+  return true;
+}
+
+bool Session::OnFileSaveAs() {
+  FileChoice choice;
+  choice.save = true;
+  choice.defaultExtension = "dvl";
+  choice.initialName = m_doc->PathName().empty() ? "Untitled.dvl" : DocumentName();
+  choice.filter = kDvlFilter;
+  choice.confirmOverwrite = true;
+  std::string path;
+  if (!m_host.ChooseFile(choice, path)) return false;
+  if (std::filesystem::path(path).extension().empty()) path += ".dvl";
+  if (Save(path, true) != nullptr) return false;
+  AddRecentFile(path);
+  return true;
+}
+
+void Session::OnEnvironmentSetting() {
+  EnvironmentSettingDialog dlg;
+  dlg.uN = std::to_string(m_app.m_nControlU);
+  dlg.vN = std::to_string(m_app.m_nControlV);
+  if (!m_host.RunDialog(dlg)) return;
+  m_app.m_nControlU = dlg.u;
+  m_app.m_nControlV = dlg.v;
+}
+
+void Session::OnHelp() {
+  std::string path = m_app.m_strAppDir + "Vornak-2w.html";
+  if (!std::filesystem::exists(path) || !m_host.OpenHelpFile(path))
+    m_host.MessageBox("The help file " + path + " cannot be shown.");
+}
+
+void Session::OnAbout() {
+  AboutDialog dlg;
+  m_host.RunDialog(dlg);
+}
+
+void Session::LoadRecentFiles() {
+  m_recent.clear();
+  for (size_t i = 0; i < kRecentCount; ++i) {
+    std::string p = m_profile.GetString("Recent File List", "File" + std::to_string(i + 1), "");
+    if (!p.empty()) m_recent.push_back(p);
+  }
+}
+
+void Session::StoreRecentFiles() {
+  for (size_t i = 0; i < kRecentCount; ++i)
+    m_profile.SetString("Recent File List", "File" + std::to_string(i + 1),
+                        i < m_recent.size() ? m_recent[i] : "");
+}
+
+void Session::AddRecentFile(const std::string& path) {
+  std::string full = std::filesystem::absolute(path).lexically_normal().string();
+  m_recent.erase(std::remove(m_recent.begin(), m_recent.end(), full), m_recent.end());
+  m_recent.insert(m_recent.begin(), full);
+  if (m_recent.size() > kRecentCount) m_recent.resize(kRecentCount);
+  StoreRecentFiles();
+}
 
 }  // namespace vornak

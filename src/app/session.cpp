@@ -19,6 +19,7 @@ Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
   RegisterGeneratorCommands(*this);
   RegisterExternalCommands(*this);
   RegisterAppCommands(*this);
+  LoadRecentFiles();
 }
 
 Session::~Session() { m_doc->SetView(nullptr); }
@@ -32,7 +33,7 @@ void Session::NewDocument(int shape) {
 
 const char* Session::Open(const std::string& path, bool show) {
   CDorvelView scratch(nullptr);
-  const char* error = OpenDocumentFile(*m_doc, path, scratch);
+  const char* error = vornak::OpenDocumentFile(*m_doc, path, scratch);
   if (error) {
     if (show) m_host.MessageBox(error);
     return error;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/command_router.h"
 #include "document/app_settings.h"
@@ -37,6 +38,25 @@ class Session {
   // open leaves the design and its view as they were.
   const char* Open(const std::string& path, bool show = true);
   const char* Save(const std::string& path, bool show = true);
+  // The file commands as the menus give them. Each asks to save a modified design first.
+  void OnFileNew();
+  void OnFileOpen();
+  bool OnFileSave();
+  bool OnFileSaveAs();
+  void OnEnvironmentSetting();
+  void OnHelp();
+  void OnAbout();
+  // Opens a file named on the command line, dropped on the window or chosen from the recent files.
+  bool OpenDocumentFile(const std::string& path);
+  // "Save changes to %1?" for a modified design; false when the user cancelled.
+  bool SaveModified();
+  // The title of the main window: the document name and "VORNAK".
+  std::string WindowTitle() const;
+  std::string DocumentName() const;
+  // The recent-file list, newest first, at most 6 entries; kept in the profile.
+  const std::vector<std::string>& RecentFiles() const { return m_recent; }
+  void AddRecentFile(const std::string& path);
+
   // The real client size of the view's window, applied after a read when it differs from the record.
   void SetClientSize(int cx, int cy) {
     m_cx = cx;
@@ -52,6 +72,9 @@ class Session {
   std::unique_ptr<CDorvelView> m_view;
   int m_cx = 0;
   int m_cy = 0;
+  std::vector<std::string> m_recent;
+  void LoadRecentFiles();
+  void StoreRecentFiles();
 };
 
 // Each group of commands registers its handlers in its own file of app/.

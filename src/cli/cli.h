@@ -47,6 +47,19 @@ bool SaveFrom(Session& s, const std::string& path);
 int CmdNew(Context& ctx, Args& args);
 int CmdInfo(Context& ctx, Args& args);
 int CmdResave(Context& ctx, Args& args);
+int CmdSettings(Context& ctx, Args& args);
+int CmdLoad(Context& ctx, Args& args);
+int CmdHole(Context& ctx, Args& args);
+int CmdOptimize(Context& ctx, Args& args);
+int CmdReport(Context& ctx, Args& args);
+int CmdExportDxf(Context& ctx, Args& args);
+// `generate tree`: the external form generator with the form parameters confirmed as they are.
+int CmdGenerateTree(Context& ctx, Args& args);
+
+// Saves to -o when given, else back to the file that was opened.
+bool SaveResult(Session& s, const std::string& opened, const std::string& out);
+bool ParseOnOff(const std::string& text, const char* what);
+int CmdRender(Context& ctx, Args& args);
 // generate GENERATOR FILE.dvl ...: one entry per generator in its own small table.
 int CmdGenerate(Context& ctx, Args& args);
 

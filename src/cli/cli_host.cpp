@@ -7,6 +7,7 @@ bool CliHost::RunDialog(DialogModel& model) {
   if (answer && !answer(model)) return false;
   if (auto error = model.Validate()) {
     MessageBox(error->message);
+    ++refusals;
     return false;
   }
   return true;

@@ -16,6 +16,7 @@ class CliHost : public UiHost {
   std::function<bool(DialogModel&)> answer;
   std::function<bool(const FileChoice&, std::string&)> fileAnswer;
   int messageCount = 0;
+  int refusals = 0;  // dialogs whose values were refused
 
   void MessageBox(const std::string& text) override {
     ++messageCount;

@@ -1,5 +1,6 @@
 // new, info and resave.
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/cli.h"
 #include "platform/dialog_model.h"
@@ -9,10 +10,10 @@ namespace vornak::cli {
 namespace {
 
 int ShapeByName(const std::string& name) {
-  static const char* names[] = {"vault", "dome", "torus", "twisted"};
-  for (int i = 0; i < 4; ++i)
+  static const char* names[] = {"vault", "dome", "torus", "twisted", "stl"};
+  for (int i = 0; i < 5; ++i)
     if (name == names[i]) return i;
-  throw UsageError{"unknown shape '" + name + "' (vault, dome, torus or twisted)"};
+  throw UsageError{"unknown shape '" + name + "' (vault, dome, torus, twisted or stl)"};
 }
 
 }  // namespace
@@ -24,8 +25,10 @@ int CmdNew(Context& ctx, Args& args) {
   std::vector<std::string> degrees;
   bool hasDegrees = args.Values("--degrees", 2, degrees);
   std::string shapeName = args.Positional("shape");
-  args.Done();
   int shape = ShapeByName(shapeName);
+  // The STL model answers the file choice, as a full path like the dialog gives.
+  std::string model = shape == 4 ? std::filesystem::absolute(args.Positional("MODEL.stl")).string() : "";
+  args.Done();
   if (!print && !save) throw UsageError{"give --print or -o FILE.dvl"};
   Session s(ctx.profile, ctx.host, ctx.appDir);
   if (hasDegrees) {
@@ -39,7 +42,15 @@ int CmdNew(Context& ctx, Args& args) {
     s.App().m_nControlU = u;
     s.App().m_nControlV = v;
   }
+  if (shape == 4) {
+    ctx.host.fileAnswer = [&model](const FileChoice&, std::string& path) {
+      path = model;
+      return true;
+    };
+  }
+  int messagesBefore = ctx.host.messageCount;
   s.NewDocument(shape);
+  if (shape == 4 && ctx.host.messageCount != messagesBefore) return 1;  // refused; the message is out
   if (save && !SaveFrom(s, out)) return 1;
   if (print) std::fputs(PrintDesign(s).c_str(), stdout);
   return 0;

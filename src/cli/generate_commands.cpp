@@ -119,6 +119,7 @@ int CmdGenerateGrowth(Context& ctx, Args& args) {
 int CmdGenerate(Context& ctx, Args& args) {
   using Handler = int (*)(Context&, Args&);
   static const std::map<std::string, Handler> generators = {
+      {"tree", CmdGenerateTree},
       {"lattice", CmdGenerateLattice},
       {"growth", CmdGenerateGrowth},
   };

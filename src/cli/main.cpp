@@ -19,8 +19,26 @@ const char* kUsage =
     "commands:\n"
     "  new vault|dome|torus|twisted [--degrees U V] (--print | -o FILE.dvl)\n"
     "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
+    "  new stl MODEL.stl (--print | -o FILE.dvl)\n"
+    "                      a new design whose member network is the model's triangles\n"
     "  info FILE.dvl [--json]   summarise a design\n"
     "  resave IN.dvl OUT.dvl    read a design and write it again\n"
+    "  settings FILE.dvl [--patch-number N] [--edge-constraint on|off] [--keep-connections on|off]\n"
+    "           [--model-size M] [--auto-optimize on|off] [--member-scale 25|50|100|N] [-o OUT.dvl]\n"
+    "                      change the Document Setting values\n"
+    "  load FILE.dvl --nodes I,J,... (--vertical PZ | --vector PX,PY,PZ) [-o OUT.dvl]\n"
+    "                      add loads (kN) on nodes (0-based, as info lists them); --vertical: positive down\n"
+    "  hole FILE.dvl (--add X Y R | --list | --remove N) [-o OUT.dvl]\n"
+    "                      edit the avoid holes (N as --list numbers them)\n"
+    "  optimize FILE.dvl [--auto | --manual --thickness T --widths W1,W2,W3 --flange single|double\n"
+    "           --depth D] [--coverage C] [--multiup K] [-o OUT.dvl]\n"
+    "                      size the members with opt.exe (millimetres, percent)\n"
+    "  report FILE.dvl     print the result report (Confirm result)\n"
+    "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"
+    "  render FILE.dvl OUT.png [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
+    "                      paint the design as the view does (default 800x600) and write a PNG\n"
+    "  generate tree FILE.dvl [-o OUT.dvl]\n"
+    "                      the external form generator (Generate) with the form parameters as they are\n"
     "  generate lattice FILE.dvl [--max-length A] [--min-length B] [--distribution C]\n"
     "                  [--model-size M] [-o OUT.dvl]\n"
     "                      a jittered lattice network on the surface (Generate3)\n"
@@ -65,10 +83,10 @@ int main(int argc, char** argv) {
   }
   using Handler = int (*)(Context&, Args&);
   static const std::map<std::string, Handler> commands = {
-      {"new", CmdNew},
-      {"info", CmdInfo},
-      {"resave", CmdResave},
-      {"generate", CmdGenerate},
+      {"new", CmdNew},           {"info", CmdInfo}, {"resave", CmdResave},
+      {"settings", CmdSettings}, {"load", CmdLoad}, {"hole", CmdHole},
+      {"render", CmdRender},     {"optimize", CmdOptimize}, {"report", CmdReport},
+      {"export-dxf", CmdExportDxf}, {"generate", CmdGenerate},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

@@ -12,7 +12,18 @@ void ArchiveWriter::WriteInt32(int32_t v) { WriteBytes(&v, 4); }
 
 void ArchiveWriter::WriteDouble(double v) { WriteBytes(&v, 8); }
 
-void ArchiveWriter::WriteBytes(const void* data, size_t n) { buf_.append(static_cast<const char*>(data), n); }
+void ArchiveWriter::WriteBytes(const void* data, size_t n) {
+  buf_.append(static_cast<const char*>(data), n);
+  MaybeFlush();
+}
+
+bool ArchiveWriter::Flush() {
+  if (sink_ && !buf_.empty()) {
+    if (ok_ && !sink_(buf_.data(), buf_.size())) ok_ = false;
+    buf_.clear();
+  }
+  return ok_;
+}
 
 void ArchiveWriter::WriteString(std::string_view s) {
   size_t len = s.size();
@@ -30,6 +41,7 @@ void ArchiveWriter::WriteString(std::string_view s) {
     WriteBytes(&l32, 4);
   }
   buf_.append(s.data(), len);
+  MaybeFlush();
 }
 
 void ArchiveReader::Need(size_t n) const {

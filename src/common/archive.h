@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ class ArchiveError : public std::runtime_error {
 
 class ArchiveWriter {
  public:
+  // With a sink, the bytes go out in pieces of about a megabyte instead of collecting in memory; the
+  // sink returns false on a failed write. Flush sends what is left.
+  using Sink = std::function<bool(const char* data, size_t n)>;
+  ArchiveWriter() = default;
+  explicit ArchiveWriter(Sink sink) : sink_(std::move(sink)) {}
+  bool Flush();
+  bool ok() const { return ok_; }
+
   void WriteInt32(int32_t v);
   void WriteDouble(double v);
   void WriteString(std::string_view s);
@@ -30,7 +39,12 @@ class ArchiveWriter {
   std::string& bytes() { return buf_; }
 
  private:
+  void MaybeFlush() {
+    if (sink_ && buf_.size() >= (1u << 20)) Flush();
+  }
   std::string buf_;
+  Sink sink_;
+  bool ok_ = true;
 };
 
 class ArchiveReader {

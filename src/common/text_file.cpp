@@ -40,38 +40,76 @@ bool Fault(const char* stage) { return g_faultHook && g_faultHook(stage); }
 
 void SetFileFaultHookForTesting(FileFaultHook hook) { g_faultHook = hook; }
 
-int WriteFileAtomically(const std::string& path, const std::string& bytes) {
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+void AtomicFileWriter::Abandon() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temp_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
+    temp_.clear();
+  }
+}
+
+bool AtomicFileWriter::Open(const std::string& path) {
   namespace fs = std::filesystem;
-  if (Fault("open")) return 1;
+  Abandon();
+  failed_ = false;
+  target_ = path;
+  if (Fault("open")) return false;
   fs::path target(path);
   std::random_device rd;
-  std::string tmp;
-  std::FILE* f = nullptr;
-  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    tmp =
+  for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
+    temp_ =
         (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000)))
             .string();
-    f = std::fopen(tmp.c_str(), "wbx");  // exclusive: never reuse someone else's file
+    file_ = std::fopen(temp_.c_str(), "wbx");  // exclusive: never reuse someone else's file
   }
-  if (!f) return 1;
-  size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-  bool ok = n == bytes.size() && !Fault("write");
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok && !Fault("close");
+  if (!file_) temp_.clear();
+  return file_ != nullptr;
+}
+
+bool AtomicFileWriter::Write(const char* data, size_t n) {
+  if (!file_ || failed_) return false;
+  if (n > 0 && (std::fwrite(data, 1, n, file_) != n || Fault("write"))) failed_ = true;
+  return !failed_;
+}
+
+int AtomicFileWriter::Commit() {
+  if (!file_) return 1;
+  bool ok = !failed_ && !Fault("write");
+  ok = (std::fflush(file_) == 0) && ok;
+  ok = (std::fclose(file_) == 0) && ok && !Fault("close");
+  file_ = nullptr;
   std::error_code ec;
   if (ok && Fault("rename")) ok = false;
   if (ok) {
-    fs::rename(tmp, target, ec);
+    std::filesystem::rename(temp_, target_, ec);
     ok = !ec;
   }
-  if (!ok) fs::remove(tmp, ec);
+  if (ok) temp_.clear();
+  Abandon();
   return ok ? 0 : 1;
+}
+
+int WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  AtomicFileWriter w;
+  if (!w.Open(path)) return 1;
+  w.Write(bytes.data(), bytes.size());
+  return w.Commit();
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  // Reserving the size up front keeps a large file from costing twice its size while it is read.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > 0) out.reserve(static_cast<size_t>(size));
+  }
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);

@@ -8,6 +8,11 @@ namespace vornak {
 const char* OpenDocumentFile(CDorvelDoc& doc, const std::string& path, DocumentView& scratch) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return kMsgOpenFailed;
+  return OpenDocumentBytes(doc, bytes, path, scratch);
+}
+
+const char* OpenDocumentBytes(CDorvelDoc& doc, const std::string& bytes, const std::string& path,
+                              DocumentView& scratch) {
   if (bytes.empty()) {
     // A file of length zero is not read at all: the open succeeds and the document keeps its content.
     doc.SetPathName(path);
@@ -41,9 +46,11 @@ const char* OpenDocumentFile(CDorvelDoc& doc, const std::string& path, DocumentV
 }
 
 const char* SaveDocumentFile(CDorvelDoc& doc, const std::string& path) {
-  ArchiveWriter ar;
-  if (!doc.WriteArchive(ar)) return kMsgSaveFailed;
-  if (WriteFileAtomically(path, ar.bytes()) != 0) return kMsgSaveFailed;
+  if (!doc.View()) return kMsgSaveFailed;
+  AtomicFileWriter file;
+  if (!file.Open(path)) return kMsgSaveFailed;
+  ArchiveWriter ar([&file](const char* data, size_t n) { return file.Write(data, n); });
+  if (!doc.WriteArchive(ar) || !ar.Flush() || file.Commit() != 0) return kMsgSaveFailed;
   doc.SetPathName(path);
   doc.SetModifiedFlag(false);
   return nullptr;

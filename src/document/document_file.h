@@ -16,6 +16,10 @@ inline const char* kMsgSaveFailed = "Failed to save document.";
 // view state that is not attached to anything: the file's view record is read there first.
 const char* OpenDocumentFile(CDorvelDoc& doc, const std::string& path, DocumentView& scratch);
 
+// The same for archive bytes already in memory (the path is recorded as the document's).
+const char* OpenDocumentBytes(CDorvelDoc& doc, const std::string& bytes, const std::string& path,
+                              DocumentView& scratch);
+
 // 0 on success; otherwise the message to show (the file on disk is untouched).
 const char* SaveDocumentFile(CDorvelDoc& doc, const std::string& path);
 

@@ -58,12 +58,40 @@ class CDorvelDoc {
   // Gives the document a new empty network (the old one is deleted), clearing indices into it.
   CBoneTree& ReplaceNetwork(std::unique_ptr<CBoneTree> network = nullptr);
 
-  // Form generation (generator_commands.cpp): the form parameter dialogs (true when confirmed and
-  // stored), the growth and lattice generators, and the growth run behind Generate2.
+  // Editing commands. Each returns whether it changed the design.
+  bool OnDocumentSetting();
+  bool CanUndo() const { return !m_aUndo.empty(); }
+  bool OnUndo();
+  bool OnAddLoad();
+  bool OnAddVerticalLoad();
+  bool OnRemoveLoad();
+  bool OnEditHole();
+  // Appends one load per selected node (nodes outside the network are skipped).
+  void AddLoadsOnSelection(const Point3D& load);
+
+  // The form parameter dialogs before a generation; true when confirmed and stored.
   bool EditFormParameters();
+  // The internal generators (generator_commands.cpp) and the growth run behind Generate2.
   void OnGenerate2();
   void OnGenerate3();
   int RunGrowthGenerator();
+
+  // The external programs and their results.
+  void OnGenerate();
+  int WriteSurfaceFile() const;
+  int ReadGeneratedNetwork();
+  void OnOptimize();
+  int WriteLoadFile() const;
+  int WriteStructureFile() const;
+  int ReadOptimisedMembers();
+  int ReadViolations();
+  int ReadResultParameters(std::string& out) const;
+  void OnConfirmResult();
+  void OnExportDxf();
+  int WriteDxf(const std::string& path);
+  void OnTestDxf() { WriteDxf(std::string()); }
+  // A file of the application directory.
+  std::string AppFile(const std::string& name) const { return m_app.m_strAppDir + name; }
 
   // The archive. Write returns false without a view. Read throws ArchiveError on a malformed file and
   // returns the update hint; the view record, when present, goes to viewRecord, and its byte range in
@@ -112,8 +140,8 @@ class CDorvelDoc {
   }
 
  protected:
-  // Shape 4: the STL import (a later addition); without it the document stays empty.
-  virtual void ImportStl() {}
+  // Shape 4: the STL import (stl_import.cpp).
+  virtual void ImportStl();
 
  private:
   AppSettings& m_app;

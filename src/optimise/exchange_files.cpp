@@ -49,6 +49,24 @@ std::vector<MemberSection> ParseOptimisedMembers(const std::string& content) {
   return sections;
 }
 
+std::unique_ptr<CBoneTree> ParseGeneratedNetwork(const std::string& nodeText, const std::string* memberText) {
+  const char* separators = " ,\t\n\r";
+  auto network = std::make_unique<CBoneTree>();
+  std::vector<std::string> tokens;
+  SplitTokens(nodeText, separators, tokens);
+  network->m_aNodes.reserve(tokens.size() / 4);
+  for (size_t i = 0; i + 4 <= tokens.size(); i += 4)
+    network->m_aNodes.push_back(
+        {TokenNumber(tokens[i + 1]), TokenNumber(tokens[i + 2]), TokenNumber(tokens[i + 3]), 0});
+  if (memberText) {
+    SplitTokens(*memberText, separators, tokens);
+    network->m_aMembers.reserve(tokens.size() / 3);
+    for (size_t i = 0; i + 3 <= tokens.size(); i += 3)
+      network->m_aMembers.push_back({ZeroBased(tokens[i + 1]), ZeroBased(tokens[i + 2])});
+  }
+  return network;
+}
+
 std::vector<BoneMember> ParseViolations(const std::string& content) {
   std::vector<std::string> lines;
   SplitTokens(content, "\n\r", lines);

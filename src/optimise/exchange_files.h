@@ -2,6 +2,7 @@
 // so the document, the CLI and the fuzzers share them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ std::vector<MemberSection> ParseOptimisedMembers(const std::string& content);
 // violate.txt: after the first line, every line with more than two tokens names the violating
 // member by its tokens 1 and 2 (1-based). Indices are stored as the file says.
 std::vector<BoneMember> ParseViolations(const std::string& content);
+
+// node.txt and member.txt of the form generator: groups of four tokens (number, x, y, z) become nodes
+// in file order; groups of three (number, node1, node2; 1-based) become members. Incomplete trailing
+// groups are ignored; member indices are stored as the file says. memberText is null when member.txt
+// is missing (the network then has nodes only).
+std::unique_ptr<CBoneTree> ParseGeneratedNetwork(const std::string& nodeText, const std::string* memberText);
 
 // The text the optimiser's message dialog shows; message is message.txt, or null when it is missing.
 std::string OptimiserMessageText(const std::string* message);

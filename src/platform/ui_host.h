@@ -26,7 +26,16 @@ struct ChildRun {
 };
 
 struct ChildResult {
-  enum class Start { Started, NotFound, ArgumentsTooLong, NotExecutable, NoMemory, InvalidMode, Other };
+  enum class Start {
+    Started,
+    NotFound,
+    ArgumentsTooLong,
+    NotExecutable,
+    NoMemory,
+    InvalidMode,
+    NoWorkingDirectory,
+    Other
+  };
   Start start = Start::Other;
   int exitCode = -1;       // valid when the child exited normally
   int signal = 0;          // the signal that ended it, 0 when it exited
@@ -46,6 +55,10 @@ class UiHost {
   virtual void BeginWaitCursor() {}
   virtual void EndWaitCursor() {}
   virtual void Beep() {}
+  // "Save changes to %1?": 0 Yes, 1 No, 2 Cancel.
+  virtual int AskSaveChanges(const std::string& documentName) { return 1; }
+  // Shows a local HTML file in the desktop's browser; false when it could not be shown.
+  virtual bool OpenHelpFile(const std::string& path) { return false; }
   // Runs the child to its end (or until the user cancels it) while the user waits.
   virtual ChildResult RunChild(const ChildRun& run) = 0;
 };
@@ -63,6 +76,9 @@ class ScriptedHost : public UiHost {
   std::function<ChildResult(const ChildRun&)> onChild;          // default: run it for real
   int beeps = 0;
   int waitDepth = 0;
+  int saveAnswer = 1;  // "No" unless a test says otherwise
+  std::vector<std::string> saveQuestions;
+  std::vector<std::string> helpOpened;
 
   void MessageBox(const std::string& text) override { messages.push_back(text); }
   bool RunDialog(DialogModel& model) override { return onDialog ? onDialog(model) : false; }
@@ -72,6 +88,14 @@ class ScriptedHost : public UiHost {
   void BeginWaitCursor() override { ++waitDepth; }
   void EndWaitCursor() override { --waitDepth; }
   void Beep() override { ++beeps; }
+  int AskSaveChanges(const std::string& name) override {
+    saveQuestions.push_back(name);
+    return saveAnswer;
+  }
+  bool OpenHelpFile(const std::string& path) override {
+    helpOpened.push_back(path);
+    return true;
+  }
   ChildResult RunChild(const ChildRun& run) override {
     if (onChild) return onChild(run);
     return RunChildProcess(run, [](const std::string&) { return true; });

@@ -9,11 +9,15 @@
 #include "common/archive.h"
 #include "common/point3d.h"
 #include "document/document_view.h"
+#include "platform/canvas.h"
 #include "surface/facet.h"
 
 namespace vornak {
 
 class CDorvelDoc;
+class CBoneTree;
+class CBezierPatch;
+class UiHost;
 
 struct PixelRect {
   int left = 0;
@@ -48,6 +52,19 @@ class ViewWindow {
   virtual void Invalidate() = 0;
   virtual void ShowCoordinates(double x, double y, double z) = 0;
   virtual void Beep() {}
+  // Drawing on the client area outside a paint, over the picture (rubber bands in invert mode, the
+  // wind arrow while it is dragged). Null when the window cannot; EndOverlay shows what was drawn.
+  virtual Canvas* BeginOverlay() { return nullptr; }
+  virtual void EndOverlay() {}
+  // The gesture that drew the overlay is over: nothing of it stays on the screen.
+  virtual void ClearOverlay() {}
+  virtual void CaptureMouse(bool capture) {}
+};
+
+// Button state flags of the mouse handlers.
+enum MouseFlags : int {
+  kMouseLeft = 0x0001,
+  kMouseRight = 0x0002,
 };
 
 class CDorvelView : public DocumentView {
@@ -97,6 +114,54 @@ class CDorvelView : public DocumentView {
   Point3D PickOnWorkplane(double u, double v, int* hit) const;
   void SetWorkplaneGrid(int plane);
 
+  // Painting (view_paint.cpp, view_paint_network.cpp). PaintWindow erases to white, then OnDraw.
+  void PaintWindow(Canvas& dc);
+  void OnDraw(Canvas& dc);
+  void DrawWorkplaneGrid(Canvas& dc);
+  void DrawShadedSurface(Canvas& dc);
+  void DrawPatchWireframe(Canvas& dc, const CBezierPatch& patch, int k);
+  void DrawControlPoints(Canvas& dc);
+  void DrawControlNet(Canvas& dc);
+  void DrawOverlay(Canvas& dc);
+  void DrawOpenedSurfaces(Canvas& dc, const CBoneTree& tree);
+  void DrawOptimisedMembers(Canvas& dc, const CBoneTree& tree);
+  void DrawMemberLines(Canvas& dc, const CBoneTree& tree);
+  void DrawLoads(Canvas& dc, const CBoneTree& tree);
+  void DrawLoadEditNodes(Canvas& dc, const CBoneTree& tree);
+  // The pixel of a model point; false when its projection is not finite (such points are skipped).
+  bool PixelOf(const Point3D& model, CanvasPoint& out) const;
+
+  // Hit tests (view_pick.cpp).
+  int PickControlPoint(int x, int y);
+  int SelectArea(PixelPoint a, PixelPoint b);
+  int PickNode(int x, int y);
+  int PickMember(int x, int y) const;
+  // Global surface parameters of the nearest sample within 16 pixels: the patch index on a hit, else -1.
+  int PickSurfaceParameter(int x, int y, double& u, double& v) const;
+  // With a value (modes 8 and 9) the hit face's attribute and its triangle's attribute become it.
+  int PickOpenedFace(int x, int y, const int* value = nullptr);
+  static double VectorAngle(double x, double y);
+
+  // Mouse handlers (view_mouse.cpp); flags are MouseFlags.
+  void OnLButtonDown(int flags, int x, int y);
+  void OnRButtonDown(int flags, int x, int y);
+  void OnMouseMove(int flags, int x, int y);
+  void OnLButtonUp(int flags, int x, int y);
+  void OnRButtonUp(int flags, int x, int y);
+  // A release inside the small square around the press.
+  bool IsClick(int x, int y) const;
+
+  // Commands (view_commands.cpp): false when the id is not one of the view's.
+  bool OnCommand(int id);
+  bool IsCommandChecked(int id) const;
+  static bool HasCheckMark(int id);
+  static const std::vector<int>& CommandIds();
+  // The enabling of the document's Add Load, Remove Load and Add Vertical Load.
+  bool LoadCommandsEnabled() const;
+  // Sets the mode; the node and shape modes start with no pick and no selection.
+  void SetEditMode(int mode);
+  void OnWorkplaneSettings(UiHost& host);
+
   // View state, in declaration order.
   int workplanePlane = 2;
   int editMode = 0;
@@ -140,6 +205,25 @@ class CDorvelView : public DocumentView {
   CDorvelDoc* m_pDoc;
   ViewWindow* m_pWindow = nullptr;
   void UpdateModelBox();
+
+ private:
+  // Rubber bands go through the window's overlay in invert mode with the thin white pen.
+  void RubberLine(PixelPoint a, PixelPoint b);
+  void RubberRect(PixelPoint a, PixelPoint b);
+  // Brings the overlay of the triangle mode to the lines the next move expects to take away.
+  void ResetTriangleRubber();
+  void ClearOverlay();
+  void SetModified();
+  struct ShadedFacet {
+    double depth;
+    uint32_t index;
+    uint32_t first;
+    uint32_t size;
+    Colour colour;
+  };
+  std::vector<ShadedFacet> shadeScratch_;
+  std::vector<CanvasPoint> shadePixels_;
+  std::vector<std::unique_ptr<CFacet>> facetScratch_;  // only moved-from entries between paints
 };
 
 }  // namespace vornak

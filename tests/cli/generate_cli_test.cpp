@@ -21,7 +21,7 @@ struct QuietHost : UiHost {
   ChildResult RunChild(const ChildRun&) override { return {}; }
 };
 
-struct CliFixture : testing::Test {
+struct GenerateCliFixture : testing::Test {
   fs::path dir;
   void SetUp() override {
     dir = fs::temp_directory_path() /
@@ -56,7 +56,7 @@ struct CliFixture : testing::Test {
   }
 };
 
-TEST_F(CliFixture, GrowthOnEveryShapeRestrainsExactlyTheNodesBelowTheGround) {
+TEST_F(GenerateCliFixture, GrowthOnEveryShapeRestrainsExactlyTheNodesBelowTheGround) {
   for (const char* shape : {"vault", "dome", "torus", "twisted"}) {
     const std::string file = std::string(shape) + ".dvl";
     ASSERT_EQ(Cli(std::string("new ") + shape + " -o " + file), 0);
@@ -78,7 +78,7 @@ TEST_F(CliFixture, GrowthOnEveryShapeRestrainsExactlyTheNodesBelowTheGround) {
   }
 }
 
-TEST_F(CliFixture, OptionsReachTheDialogsAndTheSameSeedGivesTheSameNetwork) {
+TEST_F(GenerateCliFixture, OptionsReachTheDialogsAndTheSameSeedGivesTheSameNetwork) {
   ASSERT_EQ(Cli("new vault -o v.dvl"), 0);
   ASSERT_EQ(Cli("generate growth v.dvl --seed 7 --start '0.2 0.45 0.8' --length middle --angle high "
                 "--model-size 30 --max-nodes 2000 -o a.dvl"),
@@ -105,7 +105,7 @@ TEST_F(CliFixture, OptionsReachTheDialogsAndTheSameSeedGivesTheSameNetwork) {
   EXPECT_GT(d->session->Doc().m_pBoneTree->m_aNodes.size(), 200u);
 }
 
-TEST_F(CliFixture, RefusedValuesPrintTheMessageAndChangeNothing) {
+TEST_F(GenerateCliFixture, RefusedValuesPrintTheMessageAndChangeNothing) {
   ASSERT_EQ(Cli("new vault -o v.dvl"), 0);
   const std::string before = File("v.dvl");
   struct Case {

@@ -230,7 +230,9 @@ TEST(TextFile, AtomicWriteReplacesWholeOrNothing) {
   for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
   // /dev/full takes the open but fails the write: the failure must be reported.
-  if (std::filesystem::exists("/dev/full")) EXPECT_EQ(WriteTextFile("/dev/full", std::string(70000, 'x')), 1);
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(WriteTextFile("/dev/full", std::string(70000, 'x')), 1);
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -55,7 +55,12 @@ TEST_F(DocFixture, DomeSwitchesTheEdgeConstraintOffForLaterDocuments) {
   New(1);
   EXPECT_EQ(doc.m_bEdgeConstraint, 0);
   New(0);
-  EXPECT_TRUE(doc.m_aEdgePoints.empty());
+  // The vault records its ground lines, but they only hold once the constraint is ticked again.
+  EXPECT_EQ(doc.m_bEdgeConstraint, 0);
+  EXPECT_EQ(doc.m_aEdgePoints.size(), 14u);
+  doc.m_aSelection = {0};
+  doc.MoveSelection({0, 0, 0.1});
+  EXPECT_EQ(doc.m_aUndo.size(), 1u);
   EXPECT_TRUE(doc.m_pLinkTags.empty());
   EXPECT_EQ(doc.m_nLinkCount, 0);
 }

@@ -55,7 +55,7 @@ ChildResult RunChildProcess(const ChildRun& run, const std::function<bool(const 
     return result;
   }
   if (!run.workingDirectory.empty() && ::access(run.workingDirectory.c_str(), X_OK) != 0) {
-    result.start = ChildResult::Start::NotFound;
+    result.start = ChildResult::Start::NoWorkingDirectory;
     return result;
   }
 

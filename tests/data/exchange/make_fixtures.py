@@ -126,3 +126,6 @@ for i, (n1, n2, p) in enumerate([(0, 0, (0.0, 0.0, -1.5)), (2, 6, (0.25, -0.75, 
     load += "%f %f %f\t:荷重ベクトル(x,y,z方向)\n\n" % p
 put("load_two.txt", load)
 put("load_none.txt", "%d\t:載荷条件の数\n\n" % 0)
+
+# A new vault's defaults in automatic mode (model size 20: preset ratio "0.3"), as Optimize first writes it.
+put("opt_default_auto.txt", opt_template(0.05, 20.0, 1, "0.3", 1, 1, 1, 0.0, (0.0, 1.0), 10))

@@ -1,0 +1,34 @@
+// The two benchmark structures: a flat grid of 5,041 nodes and the default vault network with loads.
+#pragma once
+
+#include "opt_fixtures.h"
+
+namespace vornak::opt::bench {
+
+// 71 x 71 nodes 0.3 m apart (9,940 members), pinned along its edges, 1 kN on every node; analysis only.
+inline fixtures::Model Grid5041() {
+  fixtures::Model m = fixtures::FlatGrid(71, 71, 0.3, true);
+  fixtures::LoadEveryNode(m, {0.0, 0.0, -1.0});
+  m.nmax = 0;
+  return m;
+}
+
+// The default vault (20 m model size) as a lattice of 12 x 12 cells (members about 1.7 m long, close to
+// the growth generator's standard length), with the automatic-sizing settings the design program writes:
+// 0.05 m plates, widths 0.025 / 0.05 / 0.075 m, coverage limit 0.3, 10 members sized up per step,
+// self-weight and 3 kN on every node.
+inline fixtures::Model DefaultVault() {
+  fixtures::Model m = fixtures::VaultLattice(12, 12, 20.0);
+  fixtures::LoadEveryNode(m, {0.0, 0.0, -3.0});
+  m.eee = 2e8;
+  m.dmu = 0.3;
+  m.rr = 77.0;
+  m.hhh = 0.05;
+  m.dmax = 0.3;
+  m.isca = 1;
+  m.multiup = 10;
+  m.dv = {0.001, 0.025, 0.05, 0.075};
+  return m;
+}
+
+}  // namespace vornak::opt::bench

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang (libFuzzer, ASan, UBSan) and runs each for SECONDS (default 60),
+# printing one line per target: executions, crashes, new coverage. Exits 1 when any target crashed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+secs=${1:-60}
+out=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B $out -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNAK_FUZZ=ON \
+  -DVORNAK_WITH_QT=OFF -DVORNAK_TESTS=OFF -DVORNAK_TOOLS=ON >/dev/null
+cmake --build $out --target all_fuzzers -j "$(nproc)" >/dev/null
+"$root/fuzz/make_seeds.sh" "$out/seeds"
+
+failed=0
+printf '%-28s %12s %8s %10s\n' target executions crashes new-units
+for bin in $out/fuzz/*_fuzz $out/fuzz/*/*_fuzz; do
+  [ -x "$bin" ] || continue
+  name=$(basename "$bin")
+  corpus=$out/corpus/$name
+  mkdir -p "$corpus" "$out/artifacts"
+  for seeds in "fuzz/seeds/$name" "$out/seeds/$name"; do
+    [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  done
+  log=$out/$name.log
+  set +e
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$bin" "$corpus" -max_total_time="$secs" -print_final_stats=1 -timeout=20 -rss_limit_mb=3072 \
+    -max_len=262144 -artifact_prefix="$out/artifacts/$name-" >"$log" 2>&1
+  rc=$?
+  set -e
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+  units=$(grep -o 'stat::new_units_added: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+  crashes=0
+  if [ $rc -ne 0 ]; then
+    crashes=1
+    failed=1
+    echo "--- $name failed (exit $rc); log: $log" >&2
+    grep -E 'ERROR|SUMMARY|runtime error' "$log" | head -5 >&2 || true
+  fi
+  printf '%-28s %12s %8s %10s\n' "$name" "${execs:-0}" "$crashes" "${units:-0}"
+done
+exit $failed

@@ -1,0 +1,159 @@
+// settings, load and hole: the document's editing commands through their dialog models.
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "common/number_format.h"
+#include "common/tokens.h"
+#include "document/edit_dialogs.h"
+#include "resources/command_ids.h"
+
+namespace vornak::cli {
+
+bool SaveResult(Session& s, const std::string& opened, const std::string& out) {
+  return SaveFrom(s, out.empty() ? opened : out);
+}
+
+bool ParseOnOff(const std::string& text, const char* what) {
+  if (text == "on") return true;
+  if (text == "off") return false;
+  throw UsageError{std::string(what) + " takes on or off, not '" + text + "'"};
+}
+
+int CmdSettings(Context& ctx, Args& args) {
+  std::string out, patch, edge, keep, size, autoOpt, member;
+  args.Value("-o", out);
+  bool hasPatch = args.Value("--patch-number", patch);
+  bool hasEdge = args.Value("--edge-constraint", edge);
+  bool hasKeep = args.Value("--keep-connections", keep);
+  bool hasSize = args.Value("--model-size", size);
+  bool hasAuto = args.Value("--auto-optimize", autoOpt);
+  bool hasMember = args.Value("--member-scale", member);
+  std::string path = args.Positional("FILE.dvl");
+  args.Done();
+  bool edgeOn = hasEdge && ParseOnOff(edge, "--edge-constraint");
+  bool keepOn = hasKeep && ParseOnOff(keep, "--keep-connections");
+  bool autoOn = hasAuto && ParseOnOff(autoOpt, "--auto-optimize");
+
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (!OpenInto(s, path)) return 1;
+  ctx.host.answer = [&](DialogModel& m) {
+    auto& d = dynamic_cast<DocumentSettingDialog&>(m);
+    if (hasPatch) d.patchNumber = patch;
+    if (hasEdge) d.edgeConstraint = edgeOn;
+    if (hasKeep) d.keepConnections = keepOn;
+    if (hasSize) d.modelSizeX = size;
+    if (hasAuto) d.autoOptimize = autoOn;
+    if (hasMember) {
+      int choice = member == "25" ? 0 : member == "50" ? 1 : member == "100" ? 2 : 3;
+      d.OnScaleClicked(choice);
+      if (choice == 3) d.memberScale = member;
+    }
+    return true;
+  };
+  s.Execute(ID_DOCUMENT_SETTING);
+  if (ctx.host.refusals > 0) return 1;
+  return SaveResult(s, path, out) ? 0 : 1;
+}
+
+int CmdLoad(Context& ctx, Args& args) {
+  std::string out, nodes, vertical, vector;
+  args.Value("-o", out);
+  if (!args.Value("--nodes", nodes)) throw UsageError{"give --nodes I,J,..."};
+  bool isVertical = args.Value("--vertical", vertical);
+  bool isVector = args.Value("--vector", vector);
+  std::string path = args.Positional("FILE.dvl");
+  args.Done();
+  if (isVertical == isVector) throw UsageError{"give one of --vertical PZ and --vector PX,PY,PZ"};
+  std::vector<std::string> nodeTokens, parts;
+  SplitTokens(nodes, ",", nodeTokens);
+  if (nodeTokens.empty()) throw UsageError{"--nodes needs at least one node index"};
+  std::vector<int> selection;
+  for (const auto& t : nodeTokens) selection.push_back(ParseIntArg(t, "a node index"));
+  if (isVector && (SplitTokens(vector, ",", parts) != 3)) throw UsageError{"--vector takes PX,PY,PZ"};
+
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (!OpenInto(s, path)) return 1;
+  CDorvelDoc& doc = s.Doc();
+  if (!doc.m_pBoneTree) {
+    std::fprintf(stderr, "The design has no member network: generate one first.\n");
+    return 1;
+  }
+  const int count = static_cast<int>(doc.m_pBoneTree->m_aNodes.size());
+  for (int n : selection)
+    if (n < 0 || n >= count)
+      std::fprintf(stderr, "Node %d is not in the network (0..%d); it gets no load.\n", n, count - 1);
+  // Select the nodes in load-editing mode, as clicking them would.
+  s.Execute(ID_LOAD_EDIT_MODE);
+  s.View().editMode = 6;
+  doc.m_aSelection.assign(selection.begin(), selection.end());
+  doc.m_nPicked = selection.back();
+  s.View().pointPicked = 1;
+  ctx.host.answer = [&](DialogModel& m) {
+    if (auto* v = dynamic_cast<VerticalLoadDialog*>(&m)) v->pz = vertical;
+    if (auto* d = dynamic_cast<Load3DDialog*>(&m)) {
+      d->px = parts[0];
+      d->py = parts[1];
+      d->pz = parts[2];
+    }
+    return true;
+  };
+  s.Execute(isVertical ? ID_ADD_VERTICAL_LOAD : ID_ADD_LOAD);
+  if (ctx.host.refusals > 0) return 1;
+  return SaveResult(s, path, out) ? 0 : 1;
+}
+
+int CmdHole(Context& ctx, Args& args) {
+  std::string out, removeText;
+  std::vector<std::string> add;
+  args.Value("-o", out);
+  bool list = args.Flag("--list");
+  bool isAdd = args.Values("--add", 3, add);
+  bool isRemove = args.Value("--remove", removeText);
+  std::string path = args.Positional("FILE.dvl");
+  args.Done();
+  if (list + isAdd + isRemove != 1) throw UsageError{"give one of --add X Y R, --list and --remove N"};
+
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (!OpenInto(s, path)) return 1;
+  CDorvelDoc& doc = s.Doc();
+  if (!doc.m_pTreeInput) {
+    std::fprintf(stderr, "The design has no generator parameters, so it has no hole list.\n");
+    return 1;
+  }
+  if (list) {
+    AvoidHoleDialog d;
+    d.FillFrom(doc.m_pTreeInput->avoidRegions, ctx.profile);
+    std::printf("No\tcenter x\tcenter y\tradius\n");
+    for (const auto& r : d.Rows())
+      std::printf("%s\t%s\t%s\t%s\n", r.no.c_str(), r.centreX.c_str(), r.centreY.c_str(), r.radius.c_str());
+    return 0;
+  }
+  int removeRow = isRemove ? ParseIntArg(removeText, "--remove") - 1 : -1;
+  if (isRemove && (removeRow < 0 || removeRow >= static_cast<int>(doc.m_pTreeInput->avoidRegions.size()))) {
+    std::fprintf(stderr, "There is no hole %s (the list has %zu).\n", removeText.c_str(),
+                 doc.m_pTreeInput->avoidRegions.size());
+    return 1;
+  }
+  ctx.host.answer = [&](DialogModel& m) {
+    if (auto* set = dynamic_cast<SetHoleDialog*>(&m)) {
+      set->x = add[0];
+      set->y = add[1];
+      set->radius = add[2];
+      return true;
+    }
+    auto& d = dynamic_cast<AvoidHoleDialog&>(m);
+    if (isAdd) {
+      int before = ctx.host.refusals;
+      d.OnAdd(ctx.host);
+      if (ctx.host.refusals != before) return false;
+    } else {
+      d.OnRemove(removeRow);
+    }
+    return true;
+  };
+  s.Execute(ID_EDIT_HOLE);
+  if (ctx.host.refusals > 0) return 1;
+  return SaveResult(s, path, out) ? 0 : 1;
+}
+
+}  // namespace vornak::cli

@@ -1,0 +1,67 @@
+// render: paints a design as the view does and writes the picture as PNG.
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "common/tokens.h"
+#include "resources/command_ids.h"
+#ifdef VORNAK_HAVE_QT_RENDER
+#include "platform/qt/png_render.h"
+#endif
+
+namespace vornak::cli {
+
+namespace {
+
+void ParseSize(const std::string& text, int& width, int& height) {
+  size_t x = text.find('x');
+  if (x == std::string::npos) throw UsageError{"--size wants WxH, not '" + text + "'"};
+  width = ParseIntArg(text.substr(0, x), "--size width");
+  height = ParseIntArg(text.substr(x + 1), "--size height");
+  if (width < 1 || height < 1 || width > 16384 || height > 16384)
+    throw UsageError{"--size wants 1..16384 pixels each way, not '" + text + "'"};
+}
+
+}  // namespace
+
+int CmdRender(Context& ctx, Args& args) {
+  std::string viewName = "default", size = "800x600";
+  args.Value("--view", viewName);
+  args.Value("--size", size);
+  bool shade = args.Flag("--shade");
+  std::string in = args.Positional("FILE.dvl");
+  std::string out = args.Positional("OUT.png");
+  args.Done();
+  int width = 0, height = 0;
+  ParseSize(size, width, height);
+  int command = 0;
+  if (viewName == "plan")
+    command = ID_VIEW_PLAN_XY;
+  else if (viewName == "xz")
+    command = ID_VIEW_ELEV_XZ;
+  else if (viewName == "yz")
+    command = ID_VIEW_ELEV_YZ;
+  else if (viewName != "default")
+    throw UsageError{"--view is default, plan, xz or yz, not '" + viewName + "'"};
+
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  s.SetClientSize(width, height);
+  if (!OpenInto(s, in)) return 1;
+  CDorvelView& view = s.View();
+  view.ApplyClientSize(width, height);
+  if (command) s.Execute(command);
+  if (shade) view.showShadedSurface = 1;
+#ifdef VORNAK_HAVE_QT_RENDER
+  std::string error = RenderPng(
+      width, height, [&view](Canvas& c) { view.PaintWindow(c); }, out);
+  if (!error.empty()) {
+    std::fprintf(stderr, "vornak-cli render: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+#else
+  std::fputs("vornak-cli render: this build has no PNG output (built without Qt)\n", stderr);
+  return 1;
+#endif
+}
+
+}  // namespace vornak::cli

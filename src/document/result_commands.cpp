@@ -1,0 +1,73 @@
+// Confirm result and the DXF export of the sized members.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "common/text_file.h"
+#include "document/dorvel_doc.h"
+#include "optimise/optimiser_dialogs.h"
+#include "optimise/report_dxf.h"
+
+namespace vornak {
+
+namespace {
+
+// The folder of a chosen file, with its trailing separator, when the path holds the file name.
+std::string FolderOf(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  size_t at = name.empty() ? std::string::npos : path.rfind(name);
+  return at == std::string::npos ? std::string() : path.substr(0, at);
+}
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+}  // namespace
+
+void CDorvelDoc::OnConfirmResult() {
+  std::string para;
+  bool havePara = m_pTreeInput && m_bAutoOptimize && ReadResultParameters(para) == 0;
+  ResultTextDialog dlg(
+      ResultReportText(m_pTreeInput.get(), m_bAutoOptimize != 0, havePara ? &para : nullptr));
+  m_host.RunDialog(dlg);
+}
+
+int CDorvelDoc::WriteDxf(const std::string& path) {
+  if (!m_pTreeInput || !m_pBoneTree) {
+    m_host.MessageBox("The design has no member network: nothing to export.");
+    return 0;
+  }
+  if (m_pBoneTree->m_aFaces.empty()) {
+    m_host.MessageBox("Optimized member is empty.\nPlease optimize.");
+    return 0;
+  }
+  std::string target = path.empty() ? AppFile("opt.dxf") : path;
+  int result = WriteTextFile(target, DxfText(m_pBoneTree->m_aFaces, m_pTreeInput->modelSize[0] * 1000));
+  if (result != 0) m_host.MessageBox("Cannot write the file " + target + ".");
+  return result;
+}
+
+void CDorvelDoc::OnExportDxf() {
+  FileChoice choice;
+  choice.save = true;
+  choice.defaultExtension = "dxf";
+  choice.initialName = "*.dxf";
+  choice.filter = "DXF file(*.dxf)|*.dxf|All files(*.*)|*.*||";
+  choice.initialFolder = m_profile.GetString("General", "Path", "");
+  choice.confirmOverwrite = true;
+  std::string path;
+  if (!m_host.ChooseFile(choice, path)) return;
+  std::string folder = FolderOf(path);
+  if (!folder.empty()) m_profile.SetString("General", "Path", folder);
+  if (LowerExtension(path) != "dxf") {
+    m_host.MessageBox("Nothing was written: the DXF export needs a file name ending in .dxf (" + path + ").");
+    return;
+  }
+  WriteDxf(path);
+}
+
+}  // namespace vornak

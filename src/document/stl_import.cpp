@@ -1,0 +1,106 @@
+// The fifth initial shape: a triangulated STL model becomes the new design's member network.
+#include <cmath>
+#include <filesystem>
+
+#include "common/number_format.h"
+#include "common/text_file.h"
+#include "document/dorvel_doc.h"
+#include "surface/stl_reader.h"
+
+namespace vornak {
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string LowerExtension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+bool ExtentsFinite(const StlNetwork& net) {
+  return std::isfinite(net.max.x - net.min.x) && std::isfinite(net.max.y - net.min.y) &&
+         std::isfinite(net.max.z - net.min.z);
+}
+
+}  // namespace
+
+void CDorvelDoc::ImportStl() {
+  FileChoice choice;
+  choice.defaultExtension = "stl";
+  choice.initialName = "*.stl";
+  choice.filter = "STL file(*.stl)|*.stl|All files(*.*)|*.*||";
+  choice.initialFolder = m_profile.GetString("General", "Path", "");
+  std::string path;
+  if (!m_host.ChooseFile(choice, path)) return;
+
+  std::string name = std::filesystem::path(path).filename().string();
+  if (!name.empty() && path.size() >= name.size() &&
+      path.compare(path.size() - name.size(), name.size(), name) == 0)
+    m_profile.SetString("General", "Path", path.substr(0, path.size() - name.size()));
+  if (LowerExtension(name) != "stl") {
+    m_host.MessageBox("The file " + Quoted(path) +
+                      " was not imported: only files with the extension \".stl\" are read as STL models.");
+    return;
+  }
+
+  m_host.BeginWaitCursor();
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    m_host.EndWaitCursor();
+    m_host.MessageBox("The file " + Quoted(path) + " cannot be opened. The new design is empty.");
+    UpdateAllViews(kHintBone | kHintOptimised);
+    return;
+  }
+  std::vector<StlPolygon> polygons;
+  std::vector<Point3D> normals;
+  StlFormat format = ReadStl(bytes, polygons, normals, 1.0);
+  uint32_t announced = BinaryStlCount(bytes);
+  size_t held = bytes.size() < 84 ? 0 : (bytes.size() - 84) / 50;
+  bytes = std::string();
+
+  std::string refusal;
+  StlNetwork net;
+  if (format == StlFormat::kShortBinary) {
+    refusal = "The file " + Quoted(path) + " is cut short: its binary STL header announces " +
+              FormatInt(announced) + " triangles, but it is only long enough for " + FormatInt(held) +
+              ". The new design is empty.";
+  } else if (!StlCoordinatesFinite(polygons)) {
+    refusal = "The file " + Quoted(path) +
+              " holds a coordinate that is not a finite number (such as 1e400). The new design is empty.";
+  } else {
+    BuildStlNetwork(polygons, normals, net);
+    if (!ExtentsFinite(net)) {
+      net = StlNetwork();
+      refusal = "The file " + Quoted(path) +
+                " holds coordinates too far apart to compute with. The new design is empty.";
+    } else if (net.triangles.empty()) {
+      refusal = "The file " + Quoted(path) + " holds no STL triangles; nothing usable was imported.";
+    }
+  }
+  polygons = std::vector<StlPolygon>();
+  normals = std::vector<Point3D>();
+
+  NormaliseStlNetwork(net);
+  CBoneTree& tree = ReplaceNetwork();
+  tree.m_aNodes = std::move(net.nodes);
+  tree.m_aRestraints = std::move(net.restraints);
+  tree.m_aNormals = std::move(net.normals);
+  tree.m_aMembers = std::move(net.members);
+  tree.m_aTriangles = std::move(net.triangles);
+  tree.m_nNodeCount = static_cast<int>(tree.m_aNodes.size());
+  tree.m_nMemberCount = static_cast<int>(tree.m_aMembers.size());
+  tree.m_nTriangleCount = static_cast<int>(tree.m_aTriangles.size());
+  m_dModelSizeX = 1.0;
+  m_dModelSizeY = 1.0;
+  m_dModelSizeZ = 1.0;
+  if (m_pTreeInput) m_pTreeInput->modelSize = {1.0, 1.0, 1.0};
+  m_host.EndWaitCursor();
+  if (!refusal.empty()) m_host.MessageBox(refusal);
+  UpdateAllViews(kHintBone | kHintOptimised);
+}
+
+}  // namespace vornak

@@ -1,0 +1,16 @@
+// Painting into a PNG file without a window, for the command line; free of Qt types so the CLI can call it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/canvas.h"
+
+namespace vornak {
+
+// Paints width x height pixels through `paint` and writes them as PNG to path. Creates the offscreen
+// application Qt needs when there is none. Empty on success, else the reason.
+std::string RenderPng(int width, int height, const std::function<void(Canvas&)>& paint,
+                      const std::string& path);
+
+}  // namespace vornak

@@ -1,0 +1,46 @@
+// QSettings behind the profile interface.
+#include "platform/qt/qt_profile.h"
+
+#include <QSettings>
+#include <QString>
+
+namespace vornak {
+
+namespace {
+QString Key(const std::string& section, const std::string& entry) {
+  return QString::fromStdString(section) + "/" + QString::fromStdString(entry);
+}
+}  // namespace
+
+QtProfile::QtProfile(const std::string& iniPath) {
+  if (iniPath.empty())
+    settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            "Local AppWizard-Generated Applications", "Vornak-2w");
+  else
+    settings_ = std::make_unique<QSettings>(QString::fromStdString(iniPath), QSettings::IniFormat);
+}
+
+QtProfile::~QtProfile() { settings_->sync(); }
+
+int QtProfile::GetInt(const std::string& section, const std::string& entry, int defaultValue) {
+  bool ok = false;
+  int v = settings_->value(Key(section, entry), defaultValue).toInt(&ok);
+  return ok ? v : defaultValue;
+}
+
+void QtProfile::SetInt(const std::string& section, const std::string& entry, int value) {
+  settings_->setValue(Key(section, entry), value);
+}
+
+std::string QtProfile::GetString(const std::string& section, const std::string& entry,
+                                 const std::string& defaultValue) {
+  return settings_->value(Key(section, entry), QString::fromStdString(defaultValue)).toString().toStdString();
+}
+
+void QtProfile::SetString(const std::string& section, const std::string& entry, const std::string& value) {
+  settings_->setValue(Key(section, entry), QString::fromStdString(value));
+}
+
+void QtProfile::Sync() { settings_->sync(); }
+
+}  // namespace vornak

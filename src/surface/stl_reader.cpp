@@ -1,0 +1,428 @@
+// STL reading and the network of an STL model, with hashed lookups so that real models import quickly.
+#include "surface/stl_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common/tokens.h"
+
+namespace vornak {
+
+namespace {
+
+constexpr double kNodeTolerance = 2.220446049250313e-16;
+constexpr double kFloatMax = 3.4028234663852886e38;
+
+// --- text -----------------------------------------------------------------------------------------
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Up to max tokens of a line (runs of spaces and tabs separate them); returns how many were found.
+int LineTokens(std::string_view line, std::string_view* tokens, int max) {
+  int count = 0;
+  size_t i = 0;
+  while (count < max) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    tokens[count++] = line.substr(start, i - start);
+  }
+  return count;
+}
+
+double NumberOrZero(const std::string_view* tokens, int count, int k) {
+  return k < count ? TokenNumber(tokens[k]) : 0.0;
+}
+
+// What the shared text reader delivers for these bytes: 256-byte chunks, each cut at its first NUL.
+std::string TextAsReadTextFileSeesIt(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t p = 0; p < bytes.size(); p += 256) {
+    std::string_view chunk = bytes.substr(p, 256);
+    out.append(chunk.substr(0, chunk.find('\0')));
+  }
+  return out;
+}
+
+// --- binary ---------------------------------------------------------------------------------------
+
+uint32_t LittleEndian32(const char* p) {
+  auto b = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+         static_cast<uint32_t>(b[3]) << 24;
+}
+
+double FloatAt(const char* p) { return static_cast<double>(std::bit_cast<float>(LittleEndian32(p))); }
+
+Point3D PointAt(const char* p) { return {FloatAt(p), FloatAt(p + 4), FloatAt(p + 8)}; }
+
+void ReadBinaryStl(std::string_view bytes, uint32_t count, std::vector<StlPolygon>& polygons,
+                   std::vector<Point3D>& normals, double scale) {
+  polygons.reserve(count);
+  normals.reserve(count);
+  for (uint32_t t = 0; t < count; ++t) {
+    const char* record = bytes.data() + 84 + 50 * static_cast<size_t>(t);
+    normals.push_back(PointAt(record));
+    StlPolygon polygon;
+    polygon.reserve(3);
+    for (int k = 1; k <= 3; ++k) {
+      Point3D v = PointAt(record + 12 * k);
+      polygon.push_back({v.x * scale, v.y * scale, v.z * scale});
+    }
+    polygons.push_back(std::move(polygon));
+  }
+}
+
+// --- hashing --------------------------------------------------------------------------------------
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// Cells 2^-40 wide: far wider than the tolerance, so a vertex near no cell border needs one lookup.
+// Scaling by a power of two and flooring are exact, so the cell of a value is well defined.
+constexpr int kCellExponent = 40;
+
+uint64_t CellOf(double x) {
+  double c = std::floor(std::ldexp(x, kCellExponent)) + 0.0;  // -0.0 and +0.0 share a cell
+  return std::bit_cast<uint64_t>(c);
+}
+
+struct CellKey {
+  uint64_t x, y, z;
+  friend bool operator==(const CellKey&, const CellKey&) = default;
+};
+
+// Nodes by cell, each cell's nodes chained in node order, so that the first match in a chain is the
+// lowest-numbered one in that cell.
+class NodeGrid {
+ public:
+  explicit NodeGrid(size_t expectedNodes) {
+    size_t capacity = 16;
+    while (capacity < 2 * expectedNodes) capacity *= 2;
+    slots_.resize(capacity);
+    next_.reserve(expectedNodes);
+  }
+
+  // The first node (lowest index) within the tolerance of v in every coordinate, or -1.
+  int32_t Find(const std::vector<BoneNode>& nodes, const Point3D& v) const {
+    uint64_t xs[2], ys[2], zs[2];
+    int nx = Candidates(v.x, xs), ny = Candidates(v.y, ys), nz = Candidates(v.z, zs);
+    int32_t best = -1;
+    for (int a = 0; a < nx; ++a)
+      for (int b = 0; b < ny; ++b)
+        for (int c = 0; c < nz; ++c) {
+          const Slot* slot = Lookup({xs[a], ys[b], zs[c]});
+          if (!slot) continue;
+          for (int32_t n = slot->head; n >= 0 && (best < 0 || n < best); n = next_[static_cast<size_t>(n)]) {
+            const BoneNode& p = nodes[static_cast<size_t>(n)];
+            if (std::fabs(p.x - v.x) < kNodeTolerance && std::fabs(p.y - v.y) < kNodeTolerance &&
+                std::fabs(p.z - v.z) < kNodeTolerance) {
+              best = n;
+              break;
+            }
+          }
+        }
+    return best;
+  }
+
+  // Adds node n (the next index) at position v.
+  void Insert(const Point3D& v, int32_t n) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    next_.push_back(-1);
+    Slot& slot = Place({CellOf(v.x), CellOf(v.y), CellOf(v.z)});
+    if (slot.head < 0) {
+      slot.head = n;
+    } else {
+      next_[static_cast<size_t>(slot.tail)] = n;
+    }
+    slot.tail = n;
+  }
+
+ private:
+  struct Slot {
+    CellKey key{};
+    int32_t head = -1;
+    int32_t tail = -1;
+  };
+
+  // The cells that can hold a value within the tolerance of x. The window is widened to twice the
+  // tolerance to cover rounding of x +- tolerance and of the comparison itself; it is far narrower
+  // than a cell, so it meets at most two.
+  static int Candidates(double x, uint64_t out[2]) {
+    out[0] = CellOf(x - 2 * kNodeTolerance);
+    out[1] = CellOf(x + 2 * kNodeTolerance);
+    return out[0] == out[1] ? 1 : 2;
+  }
+
+  static size_t Hash(const CellKey& k) { return static_cast<size_t>(Mix(k.x ^ Mix(k.y ^ Mix(k.z)))); }
+
+  const Slot* Lookup(const CellKey& key) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.head < 0) return nullptr;
+      if (s.key == key) return &s;
+    }
+  }
+
+  Slot& Place(const CellKey& key) {
+    size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.head < 0) {
+        s.key = key;
+        ++used_;
+        return s;
+      }
+      if (s.key == key) return s;
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.head < 0) continue;
+      size_t i = Hash(s.key) & mask;
+      while (slots_[i].head >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<int32_t> next_;
+  size_t used_ = 0;
+};
+
+// Unordered node pairs already joined by a member.
+class PairSet {
+ public:
+  explicit PairSet(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+  }
+
+  // True when the pair was new.
+  bool Insert(int32_t a, int32_t b) {
+    uint64_t lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
+    uint64_t key = lo << 32 | hi;
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    size_t mask = slots_.size() - 1;
+    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == key) return false;
+      if (slots_[i] == kEmpty) {
+        slots_[i] = key;
+        ++used_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~0ULL;  // node indices are below 2^31, so no pair is all ones
+
+  void Grow() {
+    std::vector<uint64_t> old = std::move(slots_);
+    slots_.assign(old.size() * 2, kEmpty);
+    size_t mask = slots_.size() - 1;
+    for (uint64_t key : old) {
+      if (key == kEmpty) continue;
+      size_t i = Mix(key) & mask;
+      while (slots_[i] != kEmpty) i = (i + 1) & mask;
+      slots_[i] = key;
+    }
+  }
+
+  std::vector<uint64_t> slots_;
+  size_t used_ = 0;
+};
+
+Point3D NormalOfPolygon(size_t i, const StlPolygon& polygon, const std::vector<Point3D>& normals) {
+  if (i < normals.size()) {
+    const Point3D& n = normals[i];
+    double len = Length(n);
+    // A length that underflowed or overflowed says nothing about the direction either.
+    if (len > 0.0 && std::isfinite(len)) return {n.x / len, n.y / len, n.z / len};
+  }
+  return StlPolygonNormal(polygon);
+}
+
+}  // namespace
+
+int ReadAsciiStl(std::string_view text, std::vector<StlPolygon>* polygons, std::vector<Point3D>* normals,
+                 double scale) {
+  if (!polygons) return 0;
+  StlPolygon loop;
+  bool open = false;
+  std::string_view tokens[5];
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsLineBreak(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !IsLineBreak(text[i])) ++i;
+    int count = LineTokens(text.substr(start, i - start), tokens, 5);
+    if (count == 0) continue;
+    std::string_view key = tokens[0];
+    if (key == "vertex") {
+      if (open)
+        loop.push_back({NumberOrZero(tokens, count, 1) * scale, NumberOrZero(tokens, count, 2) * scale,
+                        NumberOrZero(tokens, count, 3) * scale});
+    } else if (key == "facet") {
+      if (normals)
+        normals->push_back(
+            {NumberOrZero(tokens, count, 2), NumberOrZero(tokens, count, 3), NumberOrZero(tokens, count, 4)});
+    } else if (key == "outer") {
+      loop.clear();  // a loop still open is dropped
+      open = true;
+    } else if (key == "endloop") {
+      if (open) {
+        polygons->push_back(std::move(loop));
+        loop = StlPolygon();
+        open = false;
+      }
+    } else if (key == "endfacet" || key == "endsolid") {
+      loop.clear();
+      open = false;
+    }
+    // "solid" names the model; the name is not used.
+  }
+  return static_cast<int>(polygons->size());
+}
+
+uint32_t BinaryStlCount(std::string_view bytes) {
+  return bytes.size() < 84 ? 0 : LittleEndian32(bytes.data() + 80);
+}
+
+StlFormat ReadStl(std::string_view bytes, std::vector<StlPolygon>& polygons, std::vector<Point3D>& normals,
+                  double scale) {
+  polygons.clear();
+  normals.clear();
+  bool hasNul = bytes.find('\0') != std::string_view::npos;
+  std::string cut;
+  if (hasNul) cut = TextAsReadTextFileSeesIt(bytes);
+  if (ReadAsciiStl(hasNul ? std::string_view(cut) : bytes, &polygons, &normals, scale) > 0)
+    return StlFormat::kAscii;
+  if (bytes.size() < 84) return StlFormat::kAscii;
+  uint32_t count = BinaryStlCount(bytes);
+  uint64_t size = 84 + 50 * static_cast<uint64_t>(count);
+  if (bytes.size() == size) {
+    polygons.clear();
+    normals.clear();
+    ReadBinaryStl(bytes, count, polygons, normals, scale);
+    return StlFormat::kBinary;
+  }
+  // Text never holds a NUL byte; packed floats nearly always do. Without one, the header's count is
+  // just four characters of text.
+  if (bytes.size() < size && hasNul) {
+    polygons.clear();
+    normals.clear();
+    return StlFormat::kShortBinary;
+  }
+  return StlFormat::kAscii;
+}
+
+bool StlCoordinatesFinite(const std::vector<StlPolygon>& polygons) {
+  for (const StlPolygon& polygon : polygons)
+    for (const Point3D& v : polygon)
+      if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+  return true;
+}
+
+Point3D StlPolygonNormal(const StlPolygon& polygon) {
+  if (polygon.size() < 3) return {0, 0, 1};
+  Point3D a = polygon[2] - polygon[1];
+  Point3D b = polygon[0] - polygon[1];
+  Point3D n = Normalise(Cross(a, b));
+  if (std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) return n;
+  // Edges beyond about 1e154 overflow the cross product; the direction survives a common scaling.
+  double m = std::max(
+      {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+  if (m > 0.0 && std::isfinite(m)) {
+    n = Normalise(Cross(a * (1.0 / m), b * (1.0 / m)));
+    if (std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) return n;
+  }
+  return {0, 0, 1};
+}
+
+void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<Point3D>& normals,
+                     StlNetwork& out) {
+  out = StlNetwork();
+  out.min = {kFloatMax, kFloatMax, kFloatMax};
+  out.max = {-kFloatMax, -kFloatMax, -kFloatMax};
+  size_t vertices = 0;
+  for (const StlPolygon& polygon : polygons) vertices += polygon.size();
+  // Closed meshes have about half as many vertices as triangles, and three halves as many edges.
+  NodeGrid grid(vertices / 4 + 1);
+  PairSet joined(polygons.size() * 3 / 2 + 1);
+  std::vector<int32_t> index;
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    const StlPolygon& polygon = polygons[i];
+    bool haveNormal = false;
+    Point3D normal;
+    index.clear();
+    for (const Point3D& v : polygon) {
+      int32_t node = grid.Find(out.nodes, v);
+      if (node < 0) {
+        if (!haveNormal) {
+          normal = NormalOfPolygon(i, polygon, normals);
+          haveNormal = true;
+        }
+        node = static_cast<int32_t>(out.nodes.size());
+        out.restraints.push_back(v.z < 0.01 ? 255 : 0);
+        out.nodes.push_back({v.x, v.y, v.z, 0});
+        out.normals.push_back(normal);
+        grid.Insert(v, node);
+      }
+      if (v.x < out.min.x) out.min.x = v.x;
+      if (v.y < out.min.y) out.min.y = v.y;
+      if (v.z < out.min.z) out.min.z = v.z;
+      if (v.x > out.max.x) out.max.x = v.x;
+      if (v.y > out.max.y) out.max.y = v.y;
+      if (v.z > out.max.z) out.max.z = v.z;
+      index.push_back(node);
+    }
+    if (polygon.size() >= 3) {
+      int32_t i0 = index[0], i1 = index[1], i2 = index[2];
+      out.triangles.push_back({i0, i1, i2, 0});
+      for (auto [a, b] : {std::pair{i0, i1}, std::pair{i1, i2}, std::pair{i2, i0}})
+        if (joined.Insert(a, b)) out.members.push_back({a, b});
+    }
+  }
+}
+
+double NormaliseStlNetwork(StlNetwork& net) {
+  if (net.nodes.empty()) return 1.0;
+  const Point3D min = net.min;
+  double s = std::max(net.max.x - min.x, net.max.y - min.y);
+  double dz = net.max.z - min.z;
+  if (s > 0.0 && std::isfinite(s) && std::isfinite(dz / s)) {
+    for (BoneNode& n : net.nodes) {
+      n.x = (n.x - min.x) / s;
+      n.y = (n.y - min.y) / s;
+      n.z = (n.z - min.z) / s;
+    }
+    return s;
+  }
+  for (BoneNode& n : net.nodes) {
+    n.x = n.x - min.x;
+    n.y = n.y - min.y;
+    n.z = n.z - min.z;
+  }
+  return 1.0;
+}
+
+}  // namespace vornak

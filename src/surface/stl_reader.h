@@ -1,0 +1,67 @@
+// STL models (ASCII and binary) read into polygons, and the member network built from their triangles.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "common/bone_records.h"
+#include "common/point3d.h"
+
+namespace vornak {
+
+// One loop of an STL file: its vertices in file order.
+using StlPolygon = std::vector<Point3D>;
+
+// Parses STL text into polygons (one per loop closed by "endloop") and normals (one per "facet" line,
+// unscaled); vertices are multiplied by scale. Returns the size of the polygon list; 0 and nothing done
+// when polygons is null. normals may be null.
+int ReadAsciiStl(std::string_view text, std::vector<StlPolygon>* polygons, std::vector<Point3D>* normals,
+                 double scale);
+
+enum class StlFormat {
+  kAscii,        // read as text (also when nothing was found)
+  kBinary,       // 84 + 50 x count bytes, read as packed little-endian triangles
+  kShortBinary,  // not text, and its binary header announces more triangles than the file holds
+};
+
+// Reads a whole file's bytes: as text first (seen as the shared text reader sees it: each 256-byte
+// chunk cut at its first NUL byte); when that finds no polygon and the size is exactly 84 + 50 x the
+// 32-bit count at byte 80, as binary. polygons and normals are emptied first.
+StlFormat ReadStl(std::string_view bytes, std::vector<StlPolygon>& polygons, std::vector<Point3D>& normals,
+                  double scale);
+
+// The triangle count a binary header announces (0 for fewer than 84 bytes).
+uint32_t BinaryStlCount(std::string_view bytes);
+
+// True when every vertex coordinate is finite.
+bool StlCoordinatesFinite(const std::vector<StlPolygon>& polygons);
+
+// The network records of an STL model, before and after normalisation.
+struct StlNetwork {
+  std::vector<BoneNode> nodes;
+  std::vector<int32_t> restraints;  // 255 for a node below z = 0.01 as read, else 0
+  std::vector<Point3D> normals;     // one per node: the normal of the polygon that created it
+  std::vector<BoneMember> members;
+  std::vector<BoneTriangle> triangles;
+  Point3D min;  // over every vertex read
+  Point3D max;
+};
+
+// Every distinct vertex becomes a node (a vertex equal to an earlier node within
+// 2.220446049250313e-16 in each coordinate takes the first such node), every triangle of a polygon
+// with three or more vertices a network triangle, every edge of it a member unless the two nodes are
+// already joined. A polygon's normal is entry i of normals, made unit length; a missing or zero one is
+// the unit normal of the polygon's first three vertices.
+void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<Point3D>& normals,
+                     StlNetwork& out);
+
+// Shifts the model to the origin and divides it by its larger plan extent s, so the plan fills the unit
+// square along its longer side. A model without plan extent (s = 0), or one whose heights would overflow
+// after the division, is only shifted. Returns the divisor used (1 when only shifted).
+double NormaliseStlNetwork(StlNetwork& net);
+
+// The unit normal of a polygon's first three vertices, as a facet computes it ((0, 0, 1) for fewer).
+Point3D StlPolygonNormal(const StlPolygon& polygon);
+
+}  // namespace vornak

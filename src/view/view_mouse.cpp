@@ -1,0 +1,451 @@
+// The mouse handlers of the view: what each edit mode makes of presses, moves and releases.
+#include <algorithm>
+#include <cmath>
+
+#include "document/dorvel_doc.h"
+#include "optimise/bone_tree.h"
+#include "view/dorvel_view.h"
+
+namespace vornak {
+
+namespace {
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr Pen kRubberPen{PenStyle::Solid, 0, kWhite};
+}  // namespace
+
+bool CDorvelView::IsClick(int x, int y) const {
+  return anchorPoint.x - 1 <= x && x < anchorPoint.x + 2 && anchorPoint.y - 1 <= y && y < anchorPoint.y + 2;
+}
+
+void CDorvelView::SetModified() {
+  if (m_pDoc) m_pDoc->SetModifiedFlag();
+}
+
+void CDorvelView::RubberLine(PixelPoint a, PixelPoint b) {
+  Canvas* dc = m_pWindow ? m_pWindow->BeginOverlay() : nullptr;
+  if (!dc) return;
+  dc->SetInvert(true);
+  Pen oldPen = dc->SelectPen(kRubberPen);
+  Brush oldBrush = dc->SelectBrush(kHollowBrush);
+  dc->MoveTo(a.x, a.y);
+  dc->LineTo(b.x, b.y);
+  dc->SelectPen(oldPen);
+  dc->SelectBrush(oldBrush);
+  dc->SetInvert(false);
+  m_pWindow->EndOverlay();
+}
+
+void CDorvelView::RubberRect(PixelPoint a, PixelPoint b) {
+  Canvas* dc = m_pWindow ? m_pWindow->BeginOverlay() : nullptr;
+  if (!dc) return;
+  dc->SetInvert(true);
+  Pen oldPen = dc->SelectPen(kRubberPen);
+  Brush oldBrush = dc->SelectBrush(kHollowBrush);
+  dc->Rectangle(a.x, a.y, b.x, b.y);
+  dc->SelectPen(oldPen);
+  dc->SelectBrush(oldBrush);
+  dc->SetInvert(false);
+  m_pWindow->EndOverlay();
+}
+
+void CDorvelView::ClearOverlay() {
+  if (m_pWindow) m_pWindow->ClearOverlay();
+}
+
+void CDorvelView::ResetTriangleRubber() {
+  ClearOverlay();
+  if (editMode != 16) return;
+  for (int k = 0; k < triangleCount && k < 3; ++k)
+    if (!(lastPoint == trianglePoints[static_cast<size_t>(k)]))
+      RubberLine(trianglePoints[static_cast<size_t>(k)], lastPoint);
+}
+
+void CDorvelView::OnLButtonDown(int flags, int x, int y) {
+  switch (editMode) {
+    case 0:
+      anchorPoint = lastPoint = {x, y};
+      if (!pointPicked && PickControlPoint(x, y) >= 0) {
+        editMode = 3;
+        pointPicked = 1;
+        Repaint();
+      }
+      break;
+    case 3:
+      anchorPoint = lastPoint = {x, y};
+      // With a pick already made (an area selection, say), the press starts a drag of it.
+      if (!pointPicked && PickControlPoint(x, y) >= 0) {
+        pointPicked = 1;
+        Repaint();
+      }
+      break;
+    case 11: {
+      anchorPoint = lastPoint = {x, y};
+      int n = PickNode(x, y);
+      if (n < 0) {
+        if (m_pDoc) m_pDoc->m_nPicked = -1;
+        pointPicked = 0;
+        Repaint();
+      } else {
+        const BoneNode& node = m_pDoc->m_pBoneTree->m_aNodes[static_cast<size_t>(n)];
+        CanvasPoint p;
+        if (PixelOf({node.x, node.y, node.z}, p)) anchorPoint = lastPoint = {p.x, p.y};
+      }
+      break;
+    }
+    case 5:
+      break;
+    default:
+      anchorPoint = lastPoint = {x, y};
+      // The triangle's rubber lines now end at the press; the next move takes those away.
+      if (editMode == 16) ResetTriangleRubber();
+      break;
+  }
+  buttonDown = 1;
+  if (m_pWindow) m_pWindow->CaptureMouse(true);
+}
+
+void CDorvelView::OnRButtonDown(int flags, int x, int y) {
+  if (editMode == 0) anchorPoint = lastPoint = {x, y};
+  buttonDown = 1;
+  if (m_pWindow) m_pWindow->CaptureMouse(true);
+}
+
+void CDorvelView::OnMouseMove(int flags, int x, int y) {
+  const bool left = (flags & kMouseLeft) != 0;
+  const bool right = (flags & kMouseRight) != 0;
+  switch (editMode) {
+    case 0: {
+      if (!buttonDown) break;
+      const double e = std::min(clientRect.Width(), clientRect.Height());
+      if (left) {
+        lastPoint = {x, y};
+        double dHead = static_cast<double>(anchorPoint.x - x) / e * 90;
+        double dPitch = static_cast<double>(y - anchorPoint.y) / e * 90;
+        if (m_pDoc) {
+          CanvasPoint centre;
+          if (PixelOf(m_pDoc->m_ptCenter, centre) && anchorPoint.y < centre.y) dHead = -dHead;
+        }
+        projectionMode = 5;
+        Orbit(0, dHead, dPitch);
+        UpdateCamera();
+        Recentre();
+        Repaint();
+        anchorPoint = {x, y};
+      } else if (right) {
+        double f = static_cast<double>(y - anchorPoint.y) / (e * 0.5) + 1;
+        double hw = std::fabs(windowMaxX - windowMinX) * f * 0.5;
+        double hh = std::fabs(windowMaxY - windowMinY) * f * 0.5;
+        double cx = windowCentreX, cy = windowCentreY;
+        SetWindow(cx - hw, cy - hh, cx + hw, cy + hh, 0);
+        Repaint();
+        anchorPoint = {x, y};
+      }
+      break;
+    }
+    case 2:
+    case 4:
+      if (!left) break;
+      if (!(lastPoint == anchorPoint)) RubberRect(anchorPoint, lastPoint);
+      RubberRect(anchorPoint, {x, y});
+      lastPoint = {x, y};
+      break;
+    case 7:
+    case 11:
+      if (!left) break;
+      if (!(lastPoint == anchorPoint)) RubberLine(anchorPoint, lastPoint);
+      RubberLine(anchorPoint, {x, y});
+      lastPoint = {x, y};
+      break;
+    case 16:
+      for (int k = 0; k < triangleCount && k < 3; ++k) {
+        PixelPoint corner = trianglePoints[static_cast<size_t>(k)];
+        if (!(lastPoint == corner)) RubberLine(corner, lastPoint);
+        RubberLine(corner, {x, y});
+      }
+      lastPoint = {x, y};
+      break;
+    case 10: {
+      if (!buttonDown || !left || !m_pDoc || !m_pDoc->m_pTreeInput) break;
+      TreeInput& input = *m_pDoc->m_pTreeInput;
+      lastPoint = {x, y};
+      ViewPoint p = ScreenToView(x, y);
+      Point3D w = Normalise2({p.u, p.v, 0});
+      input.wind = {w.x, w.y};
+      if (Canvas* dc = m_pWindow ? m_pWindow->BeginOverlay() : nullptr) {
+        DrawOverlay(*dc);
+        m_pWindow->EndOverlay();
+      }
+      anchorPoint = {x, y};
+      if (m_pWindow) m_pWindow->ShowCoordinates(VectorAngle(input.wind[0], input.wind[1]), 0, 0);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CDorvelView::OnLButtonUp(int flags, int x, int y) {
+  if (m_pWindow) m_pWindow->CaptureMouse(false);
+  buttonDown = 0;
+  // The rubber band of a press-drag-release gesture ends with it; the triangle mode keeps its lines.
+  if (editMode != 16) ClearOverlay();
+  CDorvelDoc* doc = m_pDoc;
+  CBoneTree* tree = doc ? doc->m_pBoneTree.get() : nullptr;
+  switch (editMode) {
+    case 0:
+      Repaint();
+      break;
+    case 2:
+      if (SelectArea(anchorPoint, {x, y}) >= 0) {
+        editMode = 3;
+        pointPicked = 1;
+        Repaint();
+      }
+      break;
+    case 3: {
+      if (!doc) break;
+      const bool click = IsClick(x, y);
+      if (!pointPicked) {
+        if (click && PickControlPoint(x, y) >= 0) {
+          pointPicked = 1;
+          Repaint();
+        }
+      } else if (click) {
+        if (PickControlPoint(x, y) >= 0) {
+          Repaint();
+        } else {
+          doc->m_nPicked = -1;
+          pointPicked = 0;
+          editMode = 0;
+          Repaint();
+        }
+      } else {
+        pressViewPoint = ScreenToView(anchorPoint.x, anchorPoint.y);
+        releaseViewPoint = ScreenToView(x, y);
+        int hit0 = 0, hit1 = 0;
+        Point3D p0 = PickOnWorkplane(pressViewPoint.u, pressViewPoint.v, &hit0);
+        Point3D p1 = PickOnWorkplane(releaseViewPoint.u, releaseViewPoint.v, &hit1);
+        // Seen edge-on, the workplane gives no model point to move by.
+        if (!hit0 || !hit1) {
+          if (m_pWindow) m_pWindow->Beep();
+          break;
+        }
+        if (!doc->m_aSelection.empty()) doc->MoveSelection(p1 - p0);
+      }
+      break;
+    }
+    case 4:
+      if (IsClick(x, y)) {
+        ViewPoint c = ScreenToView(anchorPoint.x, anchorPoint.y);
+        CentreWindowOn(c.u, c.v);
+      } else {
+        pressViewPoint = ScreenToView(anchorPoint.x, anchorPoint.y);
+        releaseViewPoint = ScreenToView(x, y);
+        SetWindow(pressViewPoint.u, pressViewPoint.v, releaseViewPoint.u, releaseViewPoint.v, 0);
+      }
+      editMode = 0;
+      Repaint();
+      break;
+    case 5: {
+      ViewPoint c = ScreenToView(x, y);
+      CentreWindowOn(c.u, c.v);
+      Repaint();
+      break;
+    }
+    case 6:
+      if (IsClick(x, y) && PickNode(x, y) >= 0) {
+        pointPicked = 1;
+      } else {
+        if (doc) doc->m_nPicked = -1;
+        pointPicked = 0;
+      }
+      Repaint();
+      break;
+    case 7: {
+      if (!doc) break;
+      double uP = 0, vP = 0, uR = 0, vR = 0;
+      // Either end off the surface gives no centre or radius: no hole.
+      if (PickSurfaceParameter(anchorPoint.x, anchorPoint.y, uP, vP) >= 0 &&
+          PickSurfaceParameter(x, y, uR, vR) >= 0)
+        doc->AddHole(uP, vP, std::sqrt((uR - uP) * (uR - uP) + (vR - vP) * (vR - vP)));
+      Repaint();
+      break;
+    }
+    case 8:
+    case 9: {
+      int value = editMode == 8 ? 1 : 0;
+      if (PickOpenedFace(x, y, &value) >= 0) {
+        pointPicked = 1;
+        SetModified();
+        Repaint();
+      }
+      break;
+    }
+    case 10:
+      lastPoint = {x, y};
+      if (doc && doc->m_pTreeInput) {
+        TreeInput& input = *doc->m_pTreeInput;
+        double a = 10 * std::trunc(VectorAngle(input.wind[0], input.wind[1]) * 0.1);
+        input.wind = {std::cos(a * kDegToRad), std::sin(a * kDegToRad)};
+        if (m_pWindow) m_pWindow->ShowCoordinates(a, 0, 0);
+        SetModified();
+      }
+      Repaint();
+      break;
+    case 11: {
+      if (!doc) break;
+      int p = doc->m_nPicked;
+      int h = PickNode(x, y);
+      // A member needs two different nodes.
+      if (h >= 0 && p >= 0 && tree && h != p && p < static_cast<int>(tree->m_aNodes.size())) {
+        tree->m_aMembers.push_back({std::min(p, h), std::max(p, h)});
+        SetModified();
+      }
+      doc->m_nPicked = -1;
+      pointPicked = 0;
+      Repaint();
+      break;
+    }
+    case 12: {
+      int m = PickMember(x, y);
+      if (m >= 0) {
+        tree->m_aMembers.erase(tree->m_aMembers.begin() + m);
+        SetModified();
+        Repaint();
+      }
+      break;
+    }
+    case 13: {
+      if (!doc || !doc->m_pSurface) break;
+      double u = 0, v = 0;
+      if (PickSurfaceParameter(x, y, u, v) < 0) {
+        if (m_pWindow) m_pWindow->Beep();
+        break;
+      }
+      Point3D p = doc->m_pSurface->PointAt(u, v);
+      if (tree) {
+        tree->m_aNodes.push_back({p.x, p.y, p.z, 0});
+        tree->m_aRestraints.push_back(p.z >= 0.01 ? 0 : 255);
+        // The normal at the picked parameters.
+        std::vector<Point3D> normals;
+        doc->m_pSurface->NodeNormals({BoneNode{u, v, p.z, 0}}, normals);
+        tree->m_aNormals.push_back(normals.empty() ? Point3D{0, 0, 1} : normals.front());
+        SetModified();
+      }
+      Repaint();
+      break;
+    }
+    case 14: {
+      releaseViewPoint = ScreenToView(x, y);
+      int hit = 0;
+      Point3D p = PickOnWorkplane(releaseViewPoint.u, releaseViewPoint.v, &hit);
+      if (!hit) {
+        if (m_pWindow) m_pWindow->Beep();
+        break;
+      }
+      if (tree) {
+        tree->m_aNodes.push_back({p.x, p.y, p.z, 0});
+        tree->m_aRestraints.push_back(p.z >= 0.01 ? 0 : 255);
+        tree->m_aNormals.push_back({0, 0, 1});
+        SetModified();
+      }
+      Repaint();
+      break;
+    }
+    case 15: {
+      int n = PickNode(x, y);
+      if (n < 0) {
+        if (doc) doc->m_nPicked = -1;
+        pointPicked = 0;
+      } else if (tree) {
+        std::erase_if(tree->m_aMembers, [n](const BoneMember& m) { return m.node1 == n || m.node2 == n; });
+        std::erase_if(tree->m_aTriangles,
+                      [n](const BoneTriangle& t) { return t.a == n || t.b == n || t.c == n; });
+        SetModified();
+      }
+      Repaint();
+      break;
+    }
+    case 16: {
+      int n = PickNode(x, y);
+      if (n < 0) break;
+      const BoneNode& node = tree->m_aNodes[static_cast<size_t>(n)];
+      if (triangleCount < 2) {
+        CanvasPoint p{0, 0};
+        PixelOf({node.x, node.y, node.z}, p);
+        trianglePoints[static_cast<size_t>(triangleCount)] = {p.x, p.y};
+        triangleNodes[static_cast<size_t>(triangleCount)] = n;
+        ++triangleCount;
+      } else if (triangleCount == 2) {
+        tree->m_aTriangles.push_back({triangleNodes[0], triangleNodes[1], n, 0});
+        triangleCount = 0;
+        SetModified();
+      }
+      ResetTriangleRubber();
+      Repaint();
+      break;
+    }
+    case 17: {
+      int t = PickOpenedFace(x, y);
+      if (t >= 0) {
+        tree->m_aTriangles.erase(tree->m_aTriangles.begin() + t);
+        SetModified();
+        Repaint();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CDorvelView::OnRButtonUp(int flags, int x, int y) {
+  switch (editMode) {
+    case 0:
+      Repaint();
+      break;
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      ClearOverlay();
+      editMode = 0;
+      if (m_pDoc) m_pDoc->m_nPicked = -1;
+      pointPicked = 0;
+      Repaint();
+      break;
+    case 16:
+      --triangleCount;
+      lastPoint = {x, y};
+      if (triangleCount < 0) {
+        triangleCount = 0;
+        editMode = 0;
+        Repaint();
+      }
+      ResetTriangleRubber();
+      break;
+    case 17:
+      editMode = 0;
+      Repaint();
+      break;
+    case 4:
+    case 5:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      ClearOverlay();
+      editMode = 0;
+      break;
+    default:
+      break;
+  }
+  if (m_pWindow) m_pWindow->CaptureMouse(false);
+  buttonDown = 0;
+}
+
+}  // namespace vornak

@@ -1,0 +1,89 @@
+// Pieces shared by the surface and network layers of the paint: lights, colour limits, the depth sort.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/point3d.h"
+#include "surface/facet.h"
+#include "view/dorvel_view.h"
+
+namespace vornak {
+
+struct Lighting {
+  Point3D l1, l2, v, h;
+};
+
+inline Lighting MakeLighting(const Point3D& eye, const Point3D& target) {
+  Lighting l;
+  l.l1 = Normalise({-1, -1, 1});
+  l.l2 = Normalise({1, 1, -1});
+  l.v = Normalise(eye - target);
+  l.h = Normalise((l.l1 + l.v) * 0.5);
+  return l;
+}
+
+// trunc(min(value, 255)), at least `low`; a non-finite value gives `low`.
+inline uint8_t ShadeComponent(double value, int low) {
+  if (!(value == value)) return static_cast<uint8_t>(low);
+  double t = std::trunc(std::min(value, 255.0));
+  if (t < low) t = low;
+  return static_cast<uint8_t>(t);
+}
+
+// A depth that sorts: NaN goes last (nearest), so the order stays a strict weak ordering.
+inline double DepthKey(double w) { return w == w ? w : -HUGE_VAL; }
+
+// Farthest first (larger w first); equal depths in any order.
+inline void SortFarthestFirst(std::vector<std::unique_ptr<CFacet>>& facets) {
+  std::stable_sort(facets.begin(), facets.end(), [](const auto& a, const auto& b) {
+    return DepthKey(a->centroid.z) > DepthKey(b->centroid.z);
+  });
+}
+
+// Project and ViewToScreen of the view, inlined for the one projection the view sets itself (mode 5),
+// so the large layers need no call per vertex. Same formulas, same bits (a test holds them together).
+class FastProjector {
+ public:
+  explicit FastProjector(const CDorvelView& view)
+      : view_(view), m_(view.rotation), fast_(view.projectionMode == 5) {}
+
+  Point3D Project(const Point3D& p) const {
+    if (!fast_) return view_.Project(p);
+    return {p.x * m_[0] - p.y * m_[1] + p.z * m_[2], -p.x * m_[3] + p.y * m_[4] + p.z * m_[5],
+            p.x * m_[6] + p.y * m_[7] + p.z * m_[8]};
+  }
+  bool Pixel(const Point3D& model, CanvasPoint& out) const {
+    if (!fast_) return view_.PixelOf(model, out);
+    double u = model.x * m_[0] - model.y * m_[1] + model.z * m_[2];
+    double v = -model.x * m_[3] + model.y * m_[4] + model.z * m_[5];
+    if (!std::isfinite(u) || !std::isfinite(v)) return false;
+    out = {view_.clientRect.left + ToPixel((u - view_.windowMinX) * view_.scale),
+           view_.clientRect.bottom + ToPixel((view_.windowMinY - v) * view_.scale)};
+    return true;
+  }
+
+ private:
+  static int ToPixel(double value) {
+    constexpr double kLimit = 134217728.0;  // 2^27, as ViewToScreen clamps
+    if (!std::isfinite(value)) return 0;
+    return static_cast<int>(std::clamp(std::trunc(value), -kLimit, kLimit));
+  }
+  const CDorvelView& view_;
+  const std::array<double, 9>& m_;
+  bool fast_;
+};
+
+// A hint to fetch memory that is about to be read; nothing where the compiler has no such hint.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+}  // namespace vornak

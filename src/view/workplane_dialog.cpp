@@ -1,0 +1,36 @@
+// The Workplane settings dialog model.
+#include "view/workplane_dialog.h"
+
+#include <cmath>
+
+#include "common/number_format.h"
+
+namespace vornak {
+
+double WorkplaneScale(double modelSizeX) {
+  return (std::isfinite(modelSizeX) && modelSizeX > 0) ? modelSizeX : 1.0;
+}
+
+void WorkplaneDialog::Fill(int workplane, const Point3D& centre, double size) {
+  plane = (workplane >= 0 && workplane <= 2) ? workplane : 0;
+  x = centre.x * size;
+  y = centre.y * size;
+  z = centre.z * size;
+  centreX = FormatGeneral(x);
+  centreY = FormatGeneral(y);
+  centreZ = FormatGeneral(z);
+}
+
+std::optional<FieldError> WorkplaneDialog::Validate() {
+  if (plane < 0 || plane > 2) return FieldError{IntegerRangeMessage(0, 2), kPlane};
+  double vx = 0, vy = 0, vz = 0;
+  if (auto e = CheckNumber(centreX, vx)) return FieldError{*e, kCentreX};
+  if (auto e = CheckNumber(centreY, vy)) return FieldError{*e, kCentreY};
+  if (auto e = CheckNumber(centreZ, vz)) return FieldError{*e, kCentreZ};
+  x = vx;
+  y = vy;
+  z = vz;
+  return std::nullopt;
+}
+
+}  // namespace vornak

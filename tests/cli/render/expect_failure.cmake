@@ -1,0 +1,10 @@
+# Runs vornak-cli with ARGS ("|"-separated) and checks its exit code and a piece of its error output.
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND ${CLI} ${args} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+if(NOT rc STREQUAL "${EXPECT_RC}")
+  message(FATAL_ERROR "exit code ${rc}, expected ${EXPECT_RC}: ${err}")
+endif()
+string(FIND "${err}" "${EXPECT_TEXT}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "no '${EXPECT_TEXT}' in: ${err}")
+endif()

@@ -1,0 +1,199 @@
+// The document's editing commands and their dialog models.
+#include <gtest/gtest.h>
+
+#include "document/dorvel_doc.h"
+#include "document/edit_dialogs.h"
+
+namespace vornak {
+namespace {
+
+struct EditCommandFixture : testing::Test {
+  AppSettings app;
+  MemoryProfile profile;
+  ScriptedHost host;
+  CDorvelDoc doc{app, profile, host};
+  void SetUp() override { doc.OnNewDocument(); }
+  void GiveNetwork(int nodes) {
+    doc.m_pBoneTree = std::make_unique<CBoneTree>();
+    for (int i = 0; i < nodes; ++i) doc.m_pBoneTree->m_aNodes.push_back({0.1 * i, 0, 0, 0});
+  }
+};
+
+TEST_F(EditCommandFixture, DocumentSettingStoresChoiceAndScaleIndependently) {
+  host.onDialog = [](DialogModel& m) {
+    auto& d = dynamic_cast<DocumentSettingDialog&>(m);
+    d.OnScaleClicked(1);
+    EXPECT_EQ(d.memberScale, "50");
+    d.memberScale = "40";
+    d.modelSizeX = "35";
+    return !d.Validate().has_value();
+  };
+  ASSERT_TRUE(doc.OnDocumentSetting());
+  EXPECT_EQ(doc.m_iScaleMember, 1);
+  EXPECT_EQ(doc.m_nMemberScale, 40);
+  EXPECT_EQ(profile.GetInt("General", "iScaleMember", -1), 1);
+  EXPECT_EQ(profile.GetInt("General", "MemberScale", -1), 40);
+  EXPECT_EQ(doc.m_dModelSizeX, 35);
+  EXPECT_EQ(doc.m_pTreeInput->modelSize[2], 35);
+  EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(EditCommandFixture, DocumentSettingChecksFieldsInOrder) {
+  DocumentSettingDialog d;
+  d.FillFrom(doc);
+  EXPECT_EQ(d.patchNumber, "10");
+  EXPECT_EQ(d.modelSizeX, "20");
+  EXPECT_FALSE(d.Validate().has_value());
+  struct Case {
+    std::string DocumentSettingDialog::*field;
+    const char* text;
+    int failing;
+    const char* message;
+  };
+  for (Case c : {Case{&DocumentSettingDialog::patchNumber, "2", DocumentSettingDialog::kPatchNumber,
+                      "Please enter an integer between 3 and 100."},
+                 Case{&DocumentSettingDialog::patchNumber, "abc", DocumentSettingDialog::kPatchNumber,
+                      "Please enter an integer."},
+                 Case{&DocumentSettingDialog::modelSizeX, "0.5", DocumentSettingDialog::kModelSizeX,
+                      "Please enter a number between 1 and 100."},
+                 Case{&DocumentSettingDialog::modelSizeX, "x", DocumentSettingDialog::kModelSizeX,
+                      "Please enter a number."},
+                 Case{&DocumentSettingDialog::memberScale, "4.5", DocumentSettingDialog::kMemberScale,
+                      "Please enter an integer."}}) {
+    DocumentSettingDialog m = d;
+    m.*(c.field) = c.text;
+    auto e = m.Validate();
+    ASSERT_TRUE(e.has_value()) << c.text;
+    EXPECT_EQ(e->field, c.failing);
+    EXPECT_EQ(e->message, c.message);
+  }
+  // A hidden size read from a file that the dialog cannot show is brought into range.
+  doc.m_dModelSizeY = 500;
+  d.FillFrom(doc);
+  EXPECT_FALSE(d.Validate().has_value());
+  EXPECT_EQ(d.OnScaleClicked(3), DocumentSettingDialog::kMemberScale);
+}
+
+TEST_F(EditCommandFixture, UndoTwiceRestoresTheDrag) {
+  doc.m_aSelection = {24, 25};
+  auto before = doc.m_pSurface->net;
+  doc.MoveSelection({0, 0, 0.3});
+  auto dragged = doc.m_pSurface->net;
+  ASSERT_TRUE(doc.CanUndo());
+  doc.OnUndo();
+  EXPECT_EQ(doc.m_pSurface->net, before);
+  doc.OnUndo();
+  EXPECT_EQ(doc.m_pSurface->net, dragged);
+  // A record naming a point outside the net is skipped and gets the zero point.
+  doc.m_aUndo.push_back({{1, 1, 1}, 1000});
+  doc.OnUndo();
+  EXPECT_EQ(doc.m_aUndo.back().position, (Point3D{0, 0, 0}));
+}
+
+TEST_F(EditCommandFixture, AddLoadPutsOneLoadOnEachSelectedNode) {
+  GiveNetwork(6);
+  doc.m_aSelection = {1, 3, 5, 9};  // 9 is not a node
+  host.onDialog = [](DialogModel& m) {
+    auto& d = dynamic_cast<Load3DDialog&>(m);
+    d.px = "1";
+    d.pz = "-2.5";
+    return !d.Validate().has_value();
+  };
+  ASSERT_TRUE(doc.OnAddLoad());
+  ASSERT_EQ(doc.m_pBoneTree->m_aLoads.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const BoneLoad& l = doc.m_pBoneTree->m_aLoads[static_cast<size_t>(i)];
+    EXPECT_EQ(l.id, i + 1);
+    EXPECT_EQ(l.node1, l.node2);
+    EXPECT_EQ(l.px, 1);
+    EXPECT_EQ(l.pz, -2.5);
+  }
+}
+
+TEST_F(EditCommandFixture, VerticalLoadPointsDownOrAsksForTheVector) {
+  GiveNetwork(3);
+  doc.m_aSelection = {0};
+  host.onDialog = [](DialogModel& m) {
+    auto& d = dynamic_cast<VerticalLoadDialog&>(m);
+    d.pz = "10";
+    return !d.Validate().has_value();
+  };
+  doc.OnAddVerticalLoad();
+  EXPECT_EQ(doc.m_pBoneTree->m_aLoads.at(0).pz, -10);
+  // A zero entry is plain negation: -0.0.
+  host.onDialog = [](DialogModel& m) { return !m.Validate().has_value(); };
+  doc.OnAddVerticalLoad();
+  EXPECT_TRUE(std::signbit(doc.m_pBoneTree->m_aLoads.at(1).pz));
+  // The 3D request opens the 3D dialog; its Cancel stops.
+  int shown = 0;
+  host.onDialog = [&shown](DialogModel& m) {
+    ++shown;
+    if (auto* v = dynamic_cast<VerticalLoadDialog*>(&m)) {
+      v->OnThreeDClicked();
+      return !v->Validate().has_value();
+    }
+    return false;
+  };
+  doc.OnAddVerticalLoad();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(doc.m_pBoneTree->m_aLoads.size(), 2u);
+}
+
+TEST_F(EditCommandFixture, RemoveLoadRemovesEveryRangeHoldingASelectedNode) {
+  GiveNetwork(8);
+  doc.m_pBoneTree->m_aLoads = {
+      {1, 2, 5, 0, 0, -1}, {2, 4, 4, 0, 0, -1}, {3, 6, 7, 0, 0, -1}, {4, 0, 1, 0, 0, -1}};
+  doc.m_aSelection = {4};
+  doc.OnRemoveLoad();
+  ASSERT_EQ(doc.m_pBoneTree->m_aLoads.size(), 2u);
+  EXPECT_EQ(doc.m_pBoneTree->m_aLoads[0].id, 3);
+  EXPECT_EQ(doc.m_pBoneTree->m_aLoads[1].id, 4);
+}
+
+TEST_F(EditCommandFixture, HoleListAddModifyRemove) {
+  profile.SetInt("Hole", "ListColumn01", 77);
+  // One answer for every dialog: the hole list drives the Set Hole dialogs it opens.
+  int setHoleShown = 0;
+  host.onDialog = [this, &setHoleShown](DialogModel& m) {
+    if (auto* s = dynamic_cast<SetHoleDialog*>(&m)) {
+      ++setHoleShown;
+      if (setHoleShown <= 2) {
+        EXPECT_EQ(s->x, "0");
+        s->x = "0.25";
+        s->y = "0.5";
+        s->radius = "0.1";
+      } else {
+        EXPECT_EQ(s->x, "0.25");
+        s->x = "0.75";
+      }
+      return !s->Validate().has_value();
+    }
+    auto& d = dynamic_cast<AvoidHoleDialog&>(m);
+    EXPECT_EQ(d.columnWidths[0], 50);
+    EXPECT_EQ(d.columnWidths[1], 77);
+    d.OnAdd(host);
+    d.OnAdd(host);
+    d.OnModify(host, -1);  // no row selected: nothing
+    EXPECT_EQ(setHoleShown, 2);
+    EXPECT_EQ(d.Rows().size(), 2u);
+    EXPECT_EQ(d.Rows()[1].no, "2");
+    EXPECT_EQ(d.Rows()[1].centreX, "0.250000");
+    d.OnModify(host, 1);
+    d.OnRemove(0);
+    return true;
+  };
+  ASSERT_TRUE(doc.OnEditHole());
+  ASSERT_EQ(doc.m_pTreeInput->avoidRegions.size(), 1u);
+  EXPECT_EQ(doc.m_pTreeInput->avoidRegions[0], (Point3D{0.75, 0.5, 0.1}));
+  EXPECT_LT(doc.m_pSurface->facets.size(), 1296u);
+  // Cancel discards the edited copy.
+  host.onDialog = [](DialogModel& m) {
+    dynamic_cast<AvoidHoleDialog&>(m).OnRemove(0);
+    return false;
+  };
+  doc.OnEditHole();
+  EXPECT_EQ(doc.m_pTreeInput->avoidRegions.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vornak

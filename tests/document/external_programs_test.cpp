@@ -1,0 +1,251 @@
+// Generate and Optimize with real child processes: known outputs, missing or non-executable programs,
+// crashes, garbage and half-written files; and the exchange files the commands write.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/session.h"
+#include "common/text_file.h"
+#include "optimise/optimiser_dialogs.h"
+#include "resources/command_ids.h"
+
+namespace vornak {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ExternalFixture : testing::Test {
+  MemoryProfile profile;
+  ScriptedHost host;
+  fs::path appDir;
+  std::unique_ptr<Session> s;
+  std::vector<std::string> shown;  // texts of the result dialogs
+
+  void SetUp() override {
+    appDir = fs::temp_directory_path() /
+             ("vornak_ext_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(appDir);
+    fs::create_directories(appDir);
+    s = std::make_unique<Session>(profile, host, appDir.string());
+    host.onDialog = [this](DialogModel& m) {
+      if (auto* r = dynamic_cast<ResultTextDialog*>(&m)) shown.push_back(r->text);
+      return !m.Validate().has_value();
+    };
+  }
+  void TearDown() override {
+    s.reset();
+    fs::remove_all(appDir);
+  }
+  void Install(const char* name, const char* mode) {
+    fs::copy_file(fs::path(VORNAK_TEST_BIN_DIR) / "fake_child", appDir / name,
+                  fs::copy_options::overwrite_existing);
+    WriteTextFile((appDir / "fake_mode.txt").string(), mode);
+  }
+  std::string Read(const char* name) {
+    std::string b;
+    ReadWholeFile((appDir / name).string(), b);
+    return b;
+  }
+  static std::string Fixture(const char* name) {
+    std::string b;
+    EXPECT_TRUE(ReadWholeFile(std::string(VORNAK_TEST_DATA) + "/exchange/" + name, b)) << name;
+    return b;
+  }
+  // A small network: two members in a row, both ends on the ground, a load on the middle node.
+  void ThreeNodeNetwork() {
+    CBoneTree& n = s->Doc().ReplaceNetwork();
+    n.m_aNodes = {{0, 0, 0, 0}, {0.5, 0, 0.2, 0}, {1, 0, 0, 0}};
+    n.m_aRestraints = {255, 0, 255};
+    n.m_aNormals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    n.m_aMembers = {{0, 1}, {1, 2}};
+    n.m_aLoads = {{1, 1, 1, 0, 0, -10}};
+  }
+};
+
+TEST_F(ExternalFixture, GenerateWritesItsInputsAndReadsTheNetworkBack) {
+  s->NewDocument(0);
+  Install("tree.exe", "tree");
+  s->Execute(ID_GENERATE);
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+  // A new surface design differs from the defaults only in ymax.
+  std::string tree = Fixture("tree_default.txt");
+  tree.replace(tree.find("1.00\t: ymax"), 4, "3.00");
+  EXPECT_EQ(Read("tree.txt"), tree);
+  EXPECT_EQ(Read("surf.txt"), Fixture("surf_vault.txt"));
+  EXPECT_EQ(Read("fake_args.txt"), "1|     ");  // one argument, five blanks
+  CBoneTree* n = s->Doc().m_pBoneTree.get();
+  ASSERT_TRUE(n);
+  ASSERT_EQ(n->m_aNodes.size(), 3u);  // mixed separators read as groups of four
+  EXPECT_EQ(n->m_aNodes[1], (BoneNode{0.6, 0.2, 0.0, 0}));
+  // The half group is ignored; the member beyond the nodes is kept as read, for consumers to check.
+  ASSERT_EQ(n->m_aMembers.size(), 3u);
+  EXPECT_EQ(n->m_aMembers[2], (BoneMember{2, 8}));
+  Point3D a, b;
+  EXPECT_FALSE(n->GetMemberEnds(2, a, b));
+  EXPECT_TRUE(s->Doc().IsModified());
+}
+
+TEST_F(ExternalFixture, FailedGeneratorRunsKeepTheNetworkAndSayWhy) {
+  s->NewDocument(0);
+  ThreeNodeNetwork();
+  struct Case {
+    const char* setup;  // how tree.exe is (not) installed
+    const char* message;
+  };
+  for (Case c : {Case{"missing", "Error spawn :ファイル名またはパス名が見つからない。"},
+                 Case{"not-executable",
+                      "Error spawn "
+                      ":指定されたファイルが実行可能ファイルでないか、実行可能ファイルの形式が不正である。"},
+                 Case{"crash", nullptr}, Case{"fail", nullptr}}) {
+    fs::remove(appDir / "tree.exe");
+    // An old result from an earlier run must not come back as this run's.
+    WriteTextFile((appDir / "node.txt").string(), "1 9 9 9\n");
+    if (std::string(c.setup) == "not-executable") {
+      WriteTextFile((appDir / "tree.exe").string(), "not a program");
+      fs::permissions(appDir / "tree.exe", fs::perms::owner_read | fs::perms::owner_write);
+    } else if (std::string(c.setup) != "missing") {
+      Install("tree.exe", c.setup);
+    }
+    host.messages.clear();
+    s->Execute(ID_GENERATE);
+    ASSERT_FALSE(host.messages.empty()) << c.setup;
+    if (c.message) {
+      EXPECT_EQ(host.messages.front(), c.message) << c.setup;
+    }
+    EXPECT_NE(host.messages.back().find("node.txt"), std::string::npos) << c.setup;
+    ASSERT_TRUE(s->Doc().m_pBoneTree);
+    EXPECT_EQ(s->Doc().m_pBoneTree->m_aNodes.size(), 3u) << c.setup;
+  }
+  // A run that writes nodes but no members replaces the network with the nodes.
+  Install("tree.exe", "nodes-only");
+  s->Execute(ID_GENERATE);
+  EXPECT_EQ(s->Doc().m_pBoneTree->m_aNodes.size(), 1u);
+  EXPECT_TRUE(s->Doc().m_pBoneTree->m_aMembers.empty());
+}
+
+TEST_F(ExternalFixture, GenerateWithoutSurfaceOrParameters) {
+  s->NewDocument(4);  // an STL design, cancelled: no surface, ist 5
+  WriteTextFile((appDir / "surf.txt").string(), "old surface");
+  Install("tree.exe", "tree");
+  s->Execute(ID_GENERATE);
+  EXPECT_FALSE(fs::exists(appDir / "surf.txt"));
+  EXPECT_EQ(s->Doc().m_pBoneTree->m_aNodes.size(), 3u);
+  s->Doc().m_pTreeInput->ist = 1;
+  host.messages.clear();
+  s->Execute(ID_GENERATE);
+  EXPECT_EQ(host.messages, std::vector<std::string>{"error : make bone cause by tree.txt creation."});
+}
+
+TEST_F(ExternalFixture, OptimizeWritesItsInputsReadsResultsAndShowsTheMessage) {
+  s->NewDocument(0);
+  ThreeNodeNetwork();
+  Install("opt.exe", "opt");
+  s->Execute(ID_OPTIMIZE);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(Read("out.txt"), Fixture("out_three.txt"));
+  EXPECT_EQ(Read("load.txt"), Fixture("load_one.txt"));
+  EXPECT_EQ(Read("dv.txt"), "0.001 0.025 0.05 0.075");
+  EXPECT_EQ(Read("opt.txt"), Fixture("opt_default_auto.txt"));
+  CBoneTree& n = *s->Doc().m_pBoneTree;
+  ASSERT_EQ(n.m_aSections.size(), 2u);
+  ASSERT_EQ(n.m_aFaces.size(), 2u);
+  EXPECT_EQ(n.m_aFaces[0]->attribute, 0);
+  EXPECT_EQ(n.m_aFaces[1]->attribute, 1);  // member 2-3 is in violate.txt
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Optimizing message:\r\nSizing ran.\r\n");
+  EXPECT_EQ(s->View().showOptimisedMembers, 1);
+  // Confirm result reads para.txt.
+  s->Execute(ID_CONFIRM_RESULT);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1].find("\tThickness = 9.000000 mm\r\n"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find("\tDouble flange\r\n"), std::string::npos);
+}
+
+TEST_F(ExternalFixture, BrokenOptimiserRunsLeaveNoStaleSections) {
+  s->NewDocument(0);
+  ThreeNodeNetwork();
+  Install("opt.exe", "opt");
+  s->Execute(ID_OPTIMIZE);
+  ASSERT_EQ(s->Doc().m_pBoneTree->m_aSections.size(), 2u);
+  for (const char* mode : {"crash", "fail", "hang-cancelled", "garbage"}) {
+    shown.clear();
+    if (std::string(mode) == "hang-cancelled") {
+      Install("opt.exe", "hang");
+      // The user presses Cancel at once.
+      host.onChild = [](const ChildRun& run) {
+        return RunChildProcess(run, [](const std::string&) { return false; });
+      };
+    } else {
+      Install("opt.exe", mode);
+      host.onChild = nullptr;
+    }
+    s->Execute(ID_OPTIMIZE);
+    ASSERT_EQ(shown.size(), 1u) << mode;
+    CBoneTree& n = *s->Doc().m_pBoneTree;
+    EXPECT_EQ(n.m_aNodes.size(), 3u) << mode;
+    if (std::string(mode) != "garbage") {
+      EXPECT_TRUE(n.m_aSections.empty()) << mode;
+      EXPECT_TRUE(n.m_aFaces.empty()) << mode;
+      EXPECT_EQ(shown[0], "Optimizing message:\r\n") << mode;
+    } else {
+      // Garbage numbers name no nodes: no face is built from them.
+      for (size_t i = 0; i < n.m_aSections.size(); ++i) {
+        Point3D ends[2];
+        double size;
+        if (n.GetSectionEnds(static_cast<int>(i), ends, size) == 0) continue;
+      }
+      EXPECT_LE(n.m_aFaces.size(), n.m_aSections.size());
+    }
+  }
+  host.onChild = nullptr;
+}
+
+TEST_F(ExternalFixture, OptimizeWithoutNetworkDoesNothingAndCancelStops) {
+  s->NewDocument(0);
+  Install("opt.exe", "opt");
+  s->Execute(ID_OPTIMIZE);
+  EXPECT_FALSE(fs::exists(appDir / "opt.txt"));
+  ThreeNodeNetwork();
+  host.onDialog = [](DialogModel&) { return false; };
+  s->Execute(ID_OPTIMIZE);
+  EXPECT_FALSE(fs::exists(appDir / "opt.txt"));
+}
+
+TEST_F(ExternalFixture, UnwritableInputFileIsReported) {
+  s->NewDocument(0);
+  ThreeNodeNetwork();
+  fs::create_directories(appDir / "load.txt");  // a folder where the file should go
+  s->Execute(ID_OPTIMIZE);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].find("load.txt"), std::string::npos);
+  EXPECT_FALSE(fs::exists(appDir / "out.txt"));
+}
+
+TEST_F(ExternalFixture, DxfExportFollowsTheExtensionRule) {
+  s->NewDocument(0);
+  ThreeNodeNetwork();
+  Install("opt.exe", "opt");
+  s->Execute(ID_OPTIMIZE);
+  std::string chosen;
+  host.onFile = [&chosen](const FileChoice& c, std::string& path) {
+    EXPECT_EQ(c.filter, "DXF file(*.dxf)|*.dxf|All files(*.*)|*.*||");
+    path = chosen;
+    return true;
+  };
+  fs::create_directories(appDir / "out");
+  chosen = (appDir / "out" / "result.txt").string();
+  s->Execute(ID_EXPORT_DXF);
+  EXPECT_FALSE(fs::exists(chosen));
+  EXPECT_EQ(profile.GetString("General", "Path", ""), (appDir / "out").string() + "/");
+  ASSERT_EQ(host.messages.size(), 1u);
+  chosen = (appDir / "out" / "Members.DXF").string();
+  s->Execute(ID_EXPORT_DXF);
+  EXPECT_TRUE(fs::exists(chosen));
+  s->Execute(ID_TEST_DXF);
+  EXPECT_EQ(Read("opt.dxf"), Read("out/Members.DXF"));
+  EXPECT_EQ(Read("opt.dxf").substr(0, 27), " 0\r\nSECTION\r\n 2\r\nENTITIES\r\n");
+}
+
+}  // namespace
+}  // namespace vornak

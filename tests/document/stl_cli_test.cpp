@@ -1,0 +1,83 @@
+// `vornak-cli new stl MODEL.stl`: the import from a shell, its saved design and its refusals.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "common/text_file.h"
+
+namespace vornak {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StlCli : testing::Test {
+  fs::path dir;
+  std::string cli = std::string(VORNAK_BIN_DIR) + "/vornak-cli";
+
+  void SetUp() override {
+    if (!fs::exists(cli)) GTEST_SKIP() << "vornak-cli is not built";
+    dir = fs::temp_directory_path() / ("vornak_stl_cli_" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  // Runs the CLI with args; returns its exit code, with its stdout and stderr.
+  int Run(const std::string& args, std::string& out, std::string& err) {
+    std::string o = (dir / "stdout").string(), e = (dir / "stderr").string();
+    int status = std::system((cli + " " + args + " >'" + o + "' 2>'" + e + "'").c_str());
+    ReadWholeFile(o, out);
+    ReadWholeFile(e, err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(StlCli, ImportsAModelAndSavesTheDesign) {
+  std::string model = std::string(VORNAK_TEST_DATA) + "/stl/cube_10x5x2.stl";
+  std::string dvl = (dir / "box.dvl").string();
+  std::string out, err;
+  ASSERT_EQ(Run("new stl '" + model + "' -o '" + dvl + "'", out, err), 0) << err;
+  ASSERT_EQ(Run("info '" + dvl + "' --json", out, err), 0) << err;
+  EXPECT_NE(out.find("\"nodes\": 8, \"members\": 18"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"triangles\": 12"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"ist\": 5, \"modelSize\": [1, 1, 1]"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"surface\": null"), std::string::npos) << out;
+}
+
+TEST_F(StlCli, RefusedFilesPrintTheMessageAndFail) {
+  std::string dvl = (dir / "none.dvl").string();
+  WriteTextFile((dir / "empty.stl").string(), "");
+  WriteTextFile((dir / "model.obj").string(), "v 0 0 0\n");
+  struct Case {
+    std::string file;
+    const char* message;
+  };
+  for (const Case& c : {Case{(dir / "missing.stl").string(), "cannot be opened"},
+                        Case{(dir / "empty.stl").string(), "no STL triangles"},
+                        Case{(dir / "model.obj").string(), "extension"}}) {
+    std::string out, err;
+    EXPECT_EQ(Run("new stl '" + c.file + "' -o '" + dvl + "'", out, err), 1) << c.file;
+    EXPECT_NE(err.find(c.file), std::string::npos) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dvl)) << c.file;
+  }
+}
+
+TEST_F(StlCli, ARelativeModelPathAndAMissingOne) {
+  fs::copy_file(std::string(VORNAK_TEST_DATA) + "/stl/dome.stl", dir / "dome.stl");
+  std::string out, err;
+  std::string cd = "cd '" + dir.string() + "' && ";
+  int status = std::system((cd + "'" + cli + "' new stl dome.stl --print >out.txt 2>err.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ReadWholeFile((dir / "out.txt").string(), out);
+  EXPECT_NE(out.find("shape: stl"), std::string::npos) << out;
+  EXPECT_EQ(Run("new stl", out, err), 2);
+  EXPECT_NE(err.find("missing MODEL.stl"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace vornak

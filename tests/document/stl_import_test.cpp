@@ -1,0 +1,387 @@
+// The STL import as the fifth initial shape: the file choice, the document it leaves, refused files,
+// packed twins, and models written by real tools.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "common/number_format.h"
+#include "common/text_file.h"
+#include "document/dorvel_doc.h"
+
+namespace vornak {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HintView : DocumentView {
+  std::vector<int> hints;
+  int selectionClears = 0;
+  void OnUpdate(int hint) override { hints.push_back(hint); }
+  void SetResetPending() override {}
+  void WriteViewRecord(ArchiveWriter&) const override {}
+  void ReadViewRecord(ArchiveReader&) override {}
+  void OnSelectionCleared() override { ++selectionClears; }
+};
+
+struct Tri {
+  Point3D n, a, b, c;
+};
+
+std::string BinaryStl(const std::vector<Tri>& tris, uint32_t announced) {
+  std::string out(80, '\0');
+  auto put32 = [&out](uint32_t u) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
+  };
+  put32(announced);
+  for (const Tri& t : tris) {
+    for (const Point3D& p : {t.n, t.a, t.b, t.c})
+      for (double v : {p.x, p.y, p.z}) put32(std::bit_cast<uint32_t>(static_cast<float>(v)));
+    out.append(2, '\0');
+  }
+  return out;
+}
+
+std::string AsciiStl(const std::vector<Tri>& tris) {
+  auto p3 = [](const Point3D& p) {
+    return FormatGeneral(p.x, 17) + " " + FormatGeneral(p.y, 17) + " " + FormatGeneral(p.z, 17);
+  };
+  std::string out = "solid twin\n";
+  for (const Tri& t : tris) {
+    out += "facet normal " + p3(t.n) + "\n outer loop\n";
+    for (const Point3D& v : {t.a, t.b, t.c}) out += "  vertex " + p3(v) + "\n";
+    out += " endloop\nendfacet\n";
+  }
+  return out + "endsolid twin\n";
+}
+
+// The parts of a network an import writes (a network itself owns faces and cannot be copied).
+struct Snapshot {
+  std::vector<BoneNode> m_aNodes;
+  std::vector<int32_t> m_aRestraints;
+  std::vector<Point3D> m_aNormals;
+  std::vector<BoneMember> m_aMembers;
+  std::vector<BoneTriangle> m_aTriangles;
+  explicit Snapshot(const CBoneTree& t)
+      : m_aNodes(t.m_aNodes),
+        m_aRestraints(t.m_aRestraints),
+        m_aNormals(t.m_aNormals),
+        m_aMembers(t.m_aMembers),
+        m_aTriangles(t.m_aTriangles) {}
+};
+
+const char* kTwoTriangles =
+    "solid two\n"
+    "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 10 0 0\n      vertex 10 5 2\n"
+    "    endloop\n  endfacet\n"
+    "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 10 5 2\n      vertex 0 5 2\n"
+    "    endloop\n  endfacet\n"
+    "endsolid two\n";
+
+struct StlImport : testing::Test {
+  AppSettings app;
+  MemoryProfile profile;
+  ScriptedHost host;
+  HintView view;
+  CDorvelDoc doc{app, profile, host};
+  fs::path dir;
+  std::vector<FileChoice> choices;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vornak_stl_" + std::to_string(std::random_device{}()) + "_" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    doc.SetView(&view);
+    app.m_nShape = 4;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    fs::path p = dir / name;
+    fs::create_directories(p.parent_path());
+    EXPECT_EQ(WriteTextFile(p.string(), bytes), 0);
+    return p.string();
+  }
+
+  // New with shape 4, the file choice answered with path.
+  void Import(const std::string& path) {
+    host.onFile = [this, path](const FileChoice& c, std::string& out) {
+      choices.push_back(c);
+      out = path;
+      return true;
+    };
+    view.hints.clear();
+    host.messages.clear();
+    ASSERT_TRUE(doc.OnNewDocument());
+  }
+
+  const CBoneTree& Net() const { return *doc.m_pBoneTree; }
+};
+
+TEST_F(StlImport, TwoTrianglesBecomeANormalisedNetwork) {
+  doc.m_dModelSizeX = doc.m_dModelSizeY = doc.m_dModelSizeZ = 20.0;
+  doc.m_aSelection = {0, 1};
+  doc.m_nPicked = 1;
+  Import(Write("two.stl", kTwoTriangles));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(doc.m_pSurface);
+  ASSERT_TRUE(doc.m_pBoneTree);
+  EXPECT_EQ(Net().m_aNodes.size(), 4u);
+  EXPECT_EQ(Net().m_aMembers.size(), 5u);
+  EXPECT_EQ(Net().m_aTriangles.size(), 2u);
+  EXPECT_EQ(Net().m_aNodes[2], (BoneNode{1, 0.5, 0.2, 0}));
+  EXPECT_EQ(Net().m_aNodes[3], (BoneNode{0, 0.5, 0.2, 0}));
+  EXPECT_EQ(Net().m_aRestraints, (std::vector<int32_t>{255, 255, 0, 0}));
+  EXPECT_EQ(Net().m_aNormals.size(), 4u);
+  EXPECT_EQ(Net().m_nNodeCount, 4);
+  EXPECT_EQ(Net().m_nMemberCount, 5);
+  EXPECT_EQ(Net().m_nTriangleCount, 2);
+  EXPECT_EQ(doc.m_dModelSizeX, 1.0);
+  EXPECT_EQ(doc.m_dModelSizeY, 1.0);
+  EXPECT_EQ(doc.m_dModelSizeZ, 1.0);
+  EXPECT_EQ(doc.m_pTreeInput->modelSize, (std::array<double, 3>{1.0, 1.0, 1.0}));
+  EXPECT_EQ(doc.m_pTreeInput->ist, 5);
+  EXPECT_EQ(doc.m_pTreeInput->ymax, 1.0);
+  EXPECT_EQ(view.hints, (std::vector<int>{24, 0}));
+  EXPECT_EQ(host.waitDepth, 0);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_TRUE(doc.m_aSelection.empty());
+  EXPECT_EQ(doc.m_nPicked, -1);
+}
+
+TEST_F(StlImport, TheFileChoiceAndTheRememberedFolder) {
+  profile.SetString("General", "Path", "/nowhere/");
+  std::string path = Write("models/two.stl", kTwoTriangles);
+  Import(path);
+  ASSERT_EQ(choices.size(), 1u);
+  const FileChoice& c = choices[0];
+  EXPECT_FALSE(c.save);
+  EXPECT_EQ(c.defaultExtension, "stl");
+  EXPECT_EQ(c.initialName, "*.stl");
+  EXPECT_EQ(c.filter, "STL file(*.stl)|*.stl|All files(*.*)|*.*||");
+  EXPECT_EQ(c.initialFolder, "/nowhere/");
+  std::string folder = (dir / "models").string() + "/";
+  EXPECT_EQ(profile.GetString("General", "Path", "?"), folder);
+  Import(path);
+  EXPECT_EQ(choices.back().initialFolder, folder);
+}
+
+TEST_F(StlImport, CancelLeavesTheDesignEmptyAndQuiet) {
+  profile.SetString("General", "Path", "/kept/");
+  host.onFile = nullptr;
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_FALSE(doc.m_pBoneTree);
+  EXPECT_FALSE(doc.m_pSurface);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(view.hints, (std::vector<int>{0}));
+  EXPECT_EQ(profile.GetString("General", "Path", "?"), "/kept/");
+}
+
+TEST_F(StlImport, OnlyTheStlExtensionIsRead) {
+  struct Case {
+    const char* name;
+    bool read;
+  };
+  for (Case c : {Case{"upper.STL", true}, Case{"mixed.StL", true}, Case{"model.txt", false},
+                 Case{"model", false}, Case{"model.stl.bak", false}, Case{"dotted.v2.stl", true}}) {
+    doc.m_dModelSizeX = 20.0;
+    std::string path = Write(std::string("ext/") + c.name, kTwoTriangles);
+    Import(path);
+    EXPECT_EQ(doc.m_pBoneTree != nullptr, c.read) << c.name;
+    EXPECT_EQ(profile.GetString("General", "Path", "?"), (dir / "ext").string() + "/") << c.name;
+    if (c.read) {
+      EXPECT_TRUE(host.messages.empty()) << c.name;
+      EXPECT_EQ(view.hints, (std::vector<int>{24, 0})) << c.name;
+    } else {
+      ASSERT_EQ(host.messages.size(), 1u) << c.name;
+      EXPECT_NE(host.messages[0].find(path), std::string::npos) << host.messages[0];
+      EXPECT_EQ(view.hints, (std::vector<int>{0})) << c.name;
+      EXPECT_EQ(doc.m_dModelSizeX, 20.0) << c.name;
+    }
+  }
+}
+
+TEST_F(StlImport, AnUnreadableFileIsNamedAndLeavesTheDesignEmpty) {
+  doc.m_dModelSizeX = 20.0;
+  for (std::string path : {(dir / "missing.stl").string(), dir.string() + "/folder.stl"}) {
+    if (path.find("folder") != std::string::npos) fs::create_directories(path);
+    Import(path);
+    EXPECT_FALSE(doc.m_pBoneTree) << path;
+    ASSERT_EQ(host.messages.size(), 1u) << path;
+    EXPECT_NE(host.messages[0].find("\"" + path + "\""), std::string::npos) << host.messages[0];
+    EXPECT_NE(host.messages[0].find("cannot be opened"), std::string::npos) << host.messages[0];
+    EXPECT_EQ(view.hints, (std::vector<int>{24, 0})) << path;
+    EXPECT_EQ(doc.m_dModelSizeX, 20.0) << path;
+  }
+}
+
+std::vector<Tri> Roof() {
+  // A small gabled roof of float coordinates, so that the text and packed forms hold equal values.
+  std::vector<Tri> t;
+  const float h[3] = {0.0f, 1.7f, 0.0f};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 2; ++j) {
+      Point3D a{i * 2.5f, j * 3.25f, h[j]}, b{(i + 1) * 2.5f, j * 3.25f, h[j]};
+      Point3D c{(i + 1) * 2.5f, (j + 1) * 3.25f, h[j + 1]}, d{i * 2.5f, (j + 1) * 3.25f, h[j + 1]};
+      t.push_back({{0, j ? 0.46f : -0.46f, 0.89f}, a, b, c});
+      t.push_back({{0, 0, 0}, a, c, d});  // zero normals: taken from the corners
+    }
+  return t;
+}
+
+TEST_F(StlImport, PackedAndTextTwinsGiveEqualNetworks) {
+  Import(Write("roof.stl", AsciiStl(Roof())));
+  ASSERT_TRUE(host.messages.empty());
+  Snapshot text(Net());
+  Import(Write("roof_binary.stl", BinaryStl(Roof(), static_cast<uint32_t>(Roof().size()))));
+  ASSERT_TRUE(host.messages.empty());
+  EXPECT_EQ(Net().m_aNodes, text.m_aNodes);
+  EXPECT_EQ(Net().m_aMembers, text.m_aMembers);
+  EXPECT_EQ(Net().m_aTriangles, text.m_aTriangles);
+  EXPECT_EQ(Net().m_aNormals, text.m_aNormals);
+  EXPECT_EQ(Net().m_aRestraints, text.m_aRestraints);
+  EXPECT_EQ(Net().m_aNodes.size(), 15u);
+  EXPECT_EQ(Net().m_aTriangles.size(), 16u);
+  EXPECT_EQ(Net().m_aMembers.size(), 15u + 16u - 1u);  // a disc: V - E + F = 1
+  for (const Point3D& n : Net().m_aNormals) EXPECT_NEAR(Length(n), 1.0, 1e-15);
+}
+
+TEST_F(StlImport, MalformedFilesGiveAMessageOrTheirStatedResult) {
+  std::string two = kTwoTriangles;
+  std::string bin = BinaryStl(Roof(), 16);
+  std::mt19937 rng(7);
+  std::string noise(5000, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;  // a part of the message, or null when none is shown
+    size_t nodes;
+    size_t triangles;
+  };
+  std::vector<Case> cases = {
+      {"cut in the middle of a line", two.substr(0, two.find("vertex 0 5")) + "vertex 0 5", nullptr, 3, 1},
+      {"1e400", "outer loop\nvertex 1e400 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\n", "not a finite number",
+       0, 0},
+      {"-1e400 in z", "outer loop\nvertex 0 0 -1e400\nvertex 1 0 0\nvertex 1 1 0\nendloop\n",
+       "not a finite number", 0, 0},
+      {"nan reads as 0", "outer loop\nvertex nan 0 0\nvertex 1 nan 0\nvertex 1 1 nan\nendloop\n", nullptr, 3,
+       1},
+      {"coordinates too far apart",
+       "outer loop\nvertex -1e308 0 0\nvertex 1e308 0 0\nvertex 0 1 0\nendloop\n", "too far apart", 0, 0},
+      {"vertices outside loops",
+       "vertex 1 2 3\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\n"
+       "vertex 5 5 5\n",
+       nullptr, 3, 1},
+      {"header claiming more triangles than held", bin.substr(0, bin.size() - 60), "announces 16 triangles",
+       0, 0},
+      {"header claiming four billion triangles", BinaryStl(Roof(), 0xffffffffu), "4294967295", 0, 0},
+      {"empty file", "", "no STL triangles", 0, 0},
+      {"upper-case keywords", "SOLID A\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 1 1 0\nENDLOOP\n",
+       "no STL triangles", 0, 0},
+      {"loops of two vertices", "outer loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n", "no STL triangles", 2,
+       0},
+      {"random bytes", noise, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Import(Write("bad.stl", c.bytes));
+    ASSERT_TRUE(doc.m_pBoneTree) << c.name;
+    if (c.message) {
+      ASSERT_EQ(host.messages.size(), 1u) << c.name;
+      EXPECT_NE(host.messages[0].find(c.message), std::string::npos) << c.name << ": " << host.messages[0];
+      EXPECT_NE(host.messages[0].find((dir / "bad.stl").string()), std::string::npos) << c.name;
+    } else {
+      EXPECT_TRUE(host.messages.empty()) << c.name << ": " << host.messages[0];
+    }
+    if (std::string(c.name) != "random bytes") {
+      EXPECT_EQ(Net().m_aNodes.size(), c.nodes) << c.name;
+      EXPECT_EQ(Net().m_aTriangles.size(), c.triangles) << c.name;
+    }
+    for (const BoneNode& n : Net().m_aNodes)
+      EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) << c.name;
+    EXPECT_EQ(view.hints, (std::vector<int>{24, 0})) << c.name;
+  }
+}
+
+// Models written by a real modeller (OpenSCAD; the .scad sources lie beside them).
+struct Fixture {
+  const char* file;
+  size_t nodes, members, triangles, restrained;
+  int euler;  // V - E + F of the closed surface: 2 for a sphere, 0 for a torus
+};
+const Fixture kFixtures[] = {
+    {"cube_10x5x2.stl", 8, 18, 12, 4, 2},
+    {"dome.stl", 48, 138, 92, 12, 2},
+    {"ring.stl", 60, 180, 120, 0, 0},
+};
+
+void ExpectFixtureNetwork(const CBoneTree& net, const Fixture& f, const std::string& what) {
+  EXPECT_EQ(net.m_aNodes.size(), f.nodes) << what;
+  EXPECT_EQ(net.m_aMembers.size(), f.members) << what;
+  EXPECT_EQ(net.m_aTriangles.size(), f.triangles) << what;
+  EXPECT_EQ(static_cast<int>(f.nodes) - static_cast<int>(f.members) + static_cast<int>(f.triangles), f.euler)
+      << what;
+  size_t restrained = 0;
+  for (int32_t r : net.m_aRestraints) restrained += r == 255;
+  EXPECT_EQ(restrained, f.restrained) << what;
+  Point3D min{1e9, 1e9, 1e9}, max{-1e9, -1e9, -1e9};
+  for (const BoneNode& n : net.m_aNodes) {
+    min = {std::min(min.x, n.x), std::min(min.y, n.y), std::min(min.z, n.z)};
+    max = {std::max(max.x, n.x), std::max(max.y, n.y), std::max(max.z, n.z)};
+  }
+  EXPECT_EQ(min, (Point3D{0, 0, 0})) << what;
+  EXPECT_EQ(std::max(max.x, max.y), 1.0) << what;
+}
+
+TEST_F(StlImport, ModelsWrittenByAModeller) {
+  for (const Fixture& f : kFixtures) {
+    Import(std::string(VORNAK_TEST_DATA) + "/stl/" + f.file);
+    ASSERT_TRUE(host.messages.empty()) << f.file << ": " << host.messages[0];
+    ExpectFixtureNetwork(Net(), f, f.file);
+  }
+  // The box spans 10 x 5 x 2.
+  Import(std::string(VORNAK_TEST_DATA) + "/stl/cube_10x5x2.stl");
+  Point3D max;
+  for (const BoneNode& n : Net().m_aNodes)
+    max = {std::max(max.x, n.x), std::max(max.y, n.y), std::max(max.z, n.z)};
+  EXPECT_EQ(max, (Point3D{1, 0.5, 0.2}));
+}
+
+TEST_F(StlImport, ModelsConvertedByAdmesh) {
+  const char* admesh = "/usr/bin/admesh";
+  if (!fs::exists(admesh))
+    GTEST_SKIP() << "admesh is not installed: packed files from a real tool not tested";
+  for (const Fixture& f : kFixtures) {
+    std::string source = std::string(VORNAK_TEST_DATA) + "/stl/" + f.file;
+    std::string packed = (dir / (std::string("packed_") + f.file)).string();
+    std::string back = (dir / (std::string("text_") + f.file)).string();
+    // -c: convert only, no checks or repairs.
+    ASSERT_EQ(
+        std::system((std::string(admesh) + " -c -b '" + packed + "' '" + source + "' >/dev/null").c_str()),
+        0);
+    ASSERT_EQ(
+        std::system((std::string(admesh) + " -c -a '" + back + "' '" + packed + "' >/dev/null").c_str()), 0);
+    Import(source);
+    Snapshot original(Net());
+    for (const std::string& path : {packed, back}) {
+      Import(path);
+      ASSERT_TRUE(host.messages.empty()) << path << ": " << host.messages[0];
+      ExpectFixtureNetwork(Net(), f, path);
+      EXPECT_EQ(Net().m_aMembers, original.m_aMembers) << path;
+      EXPECT_EQ(Net().m_aTriangles, original.m_aTriangles) << path;
+      ASSERT_EQ(Net().m_aNodes.size(), original.m_aNodes.size());
+      // Single-precision floats in the packed file: equal to about 1e-7 of the model.
+      for (size_t i = 0; i < original.m_aNodes.size(); ++i) {
+        EXPECT_NEAR(Net().m_aNodes[i].x, original.m_aNodes[i].x, 1e-6) << path << " node " << i;
+        EXPECT_NEAR(Net().m_aNodes[i].y, original.m_aNodes[i].y, 1e-6) << path << " node " << i;
+        EXPECT_NEAR(Net().m_aNodes[i].z, original.m_aNodes[i].z, 1e-6) << path << " node " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vornak

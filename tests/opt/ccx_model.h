@@ -1,0 +1,52 @@
+// The same frame as an optimiser run written as a CalculiX input deck, and readers of CalculiX's
+// displacements (.dat) and beam section forces (.frd), for cross-checks in tests and benchmarks.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/point3d.h"
+#include "sizing.h"
+
+namespace vornak::opt::ccx {
+
+struct Frame {
+  std::vector<Point3D> positions;  // metres
+  std::vector<std::array<int, 2>> members;
+  std::vector<Point3D> dir1;    // per member: CalculiX's 1-direction, our local z (through the thickness)
+  std::vector<double> thick1;   // per member: extent along dir1 (the plate thickness)
+  std::vector<double> thick2;   // per member: extent square to it (the width)
+  std::vector<unsigned> fixed;  // bit k fixes dof k: ux uy uz rx ry rz
+  std::vector<double> forces;   // three per node, kN
+  double youngs = 0.0;
+  double poisson = 0.0;
+};
+
+enum class Element { kB31, kB32R };
+
+// The frame of an optimiser setup with one width per member and the setup's own loads plus the
+// self-weight of those sections, as the optimiser applies them.
+Frame FromSetup(const SizingSetup& setup, const std::vector<double>& widths);
+
+// One deck: every member split into `divisions` elements, one beam section per member, the displacements
+// of every node printed to the .dat file and, when sectionForces, the section forces written to the .frd.
+std::string InputDeck(const Frame& f, Element element, int divisions, bool sectionForces);
+
+// CalculiX's node number of point k along member j: k = 0 is node 1, k = PointsPerMember - 1 node 2.
+int PointsPerMember(Element element, int divisions);
+int NodeNumber(const Frame& f, Element element, int divisions, int member, int k);
+
+// True when the ccx program can be started.
+bool Available();
+// Runs "ccx -i job" in folder; false when it fails or writes no .dat file.
+bool Run(const std::string& folder, const std::string& job, double* seconds = nullptr);
+
+// Node number -> ux uy uz, from the last displacement block of the .dat file.
+bool ReadDisplacements(const std::string& datPath, std::map<int, std::array<double, 3>>& out);
+// Node number -> the six section-force components of the last stress block of the .frd file, in the
+// order CalculiX writes them.
+bool ReadSectionForces(const std::string& frdPath, std::map<int, std::array<double, 6>>& out);
+
+}  // namespace vornak::opt::ccx

@@ -1,0 +1,206 @@
+// Sizing behaviour: larger loads never give smaller members, loads beyond every width stay reported,
+// and each limit (coverage, steps, analysis only, automatic scaling) stops or continues as it should.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "opt_test_util.h"
+
+namespace vornak::opt::testing {
+namespace {
+
+using fixtures::Model;
+
+std::vector<double> Widths(const TempFolder& f) {
+  std::vector<double> w;
+  for (const auto& row : ReadRows(f.file("optmem.txt"))) w.push_back(row[3]);
+  return w;
+}
+
+// A cantilever of six members under a tip load: statically determinate, so each member's need follows
+// from the load alone and the sizing result must grow with it.
+Model TipLoaded(double load) {
+  Model m = fixtures::Cantilever(6.0, 6);
+  m.loads.push_back({6, 6, {0.0, 0.0, -load}});
+  m.rr = 77.0;
+  m.eee = 2e8;
+  m.dmu = 0.3;
+  m.multiup = 1;
+  m.dv = {0.001, 0.1, 0.2, 0.3};
+  return m;
+}
+
+Model LoadedVault(double load) {
+  Model m = fixtures::VaultLattice(8, 8, 20.0);
+  fixtures::LoadEveryNode(m, {0.0, 0.0, -load});
+  m.rr = 77.0;
+  m.eee = 2e8;
+  m.dmu = 0.3;
+  m.hhh = 0.05;
+  m.dv = {0.001, 0.05, 0.1, 0.15};
+  return m;
+}
+
+void ExpectNoSmaller(const std::vector<double>& lighter, const std::vector<double>& heavier,
+                     const char* what) {
+  ASSERT_EQ(lighter.size(), heavier.size());
+  for (size_t j = 0; j < lighter.size(); ++j)
+    EXPECT_LE(lighter[j], heavier[j]) << what << " member " << j + 1;
+}
+
+TEST(SizingResponse, LargerTipLoadNeverGivesSmallerMembers) {
+  std::vector<double> previous;
+  int grown = 0;
+  for (double load : {0.5, 1.0, 2.0, 4.0, 8.0}) {
+    TempFolder f;
+    ASSERT_EQ(RunModel(TipLoaded(load), f), kExitSized) << ReadFile(f.file("message.txt"));
+    std::vector<double> w = Widths(f);
+    if (!previous.empty()) ExpectNoSmaller(previous, w, "cantilever");
+    for (double v : w) grown += v > 0.1 ? 1 : 0;
+    previous = w;
+  }
+  EXPECT_GT(grown, 0) << "the loads never made a member grow; the test proves nothing";
+}
+
+TEST(SizingResponse, LargerVaultLoadNeverGivesSmallerMembers) {
+  std::vector<double> previous;
+  for (double load : {1.0, 2.0, 4.0}) {
+    TempFolder f;
+    ASSERT_EQ(RunModel(LoadedVault(load), f), kExitSized) << ReadFile(f.file("message.txt"));
+    std::vector<double> w = Widths(f);
+    if (!previous.empty()) ExpectNoSmaller(previous, w, "vault");
+    previous = w;
+  }
+}
+
+TEST(SizingResponse, LoadNoWidthCarriesStaysInViolations) {
+  TempFolder f;
+  ASSERT_EQ(RunModel(TipLoaded(500.0), f), kExitSized);
+  auto rows = ReadRows(f.file("violate.txt"), true);
+  ASSERT_FALSE(rows.empty());
+  std::vector<double> w = Widths(f);
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_GT(r[3], 1.0);
+    EXPECT_DOUBLE_EQ(w[static_cast<size_t>(r[0]) - 1], 0.3) << "a violating member below width 3";
+  }
+  // The root member carries the largest moment and must be among them.
+  EXPECT_EQ(rows[0][0], 1.0);
+  std::string msg = ReadFile(f.file("message.txt"));
+  EXPECT_NE(msg.find("already at width 3"), std::string::npos) << msg;
+}
+
+TEST(SizingLimits, AutomaticScalingGrowsSectionsUntilTheyCarry) {
+  Model m = TipLoaded(40.0);
+  m.isca = 1;
+  TempFolder f;
+  ASSERT_EQ(RunModel(m, f), kExitSized);
+  auto para = ReadRows(f.file("para.txt"));
+  ASSERT_EQ(para.size(), 1u);
+  ASSERT_EQ(para[0].size(), 6u);
+  const double scale = para[0][0];
+  EXPECT_GT(scale, 1.0);
+  // The scale is a whole power of the factor, applied to the thickness and every width.
+  double k = std::log(scale) / std::log(kScaleFactor);
+  EXPECT_NEAR(k, std::round(k), 1e-6);
+  EXPECT_NEAR(para[0][1], 0.05 * scale, 1e-6);
+  EXPECT_NEAR(para[0][4], 0.3 * scale, 1e-6);
+  EXPECT_TRUE(ReadRows(f.file("violate.txt"), true).empty());
+  // Without the scaling the same load leaves violations.
+  m.isca = 0;
+  TempFolder g;
+  ASSERT_EQ(RunModel(m, g), kExitSized);
+  EXPECT_FALSE(ReadRows(g.file("violate.txt"), true).empty());
+}
+
+TEST(SizingLimits, AutomaticScalingIsBounded) {
+  Model m = TipLoaded(1e6);
+  m.isca = 1;
+  TempFolder f;
+  ASSERT_EQ(RunModel(m, f), kExitSized);
+  EXPECT_NEAR(ReadRows(f.file("para.txt"))[0][0], std::pow(kScaleFactor, kMaxScalings), 1e-6);
+  EXPECT_FALSE(ReadRows(f.file("violate.txt"), true).empty());
+  EXPECT_NE(ReadFile(f.file("message.txt")).find("limit of 6 scalings"), std::string::npos);
+}
+
+double ReportedCoverage(const TempFolder& f) {
+  std::string msg = ReadFile(f.file("message.txt"));
+  size_t at = msg.find("Coverage: ");
+  return at == std::string::npos ? -1.0 : TokenNumber(msg.substr(at + 10));
+}
+
+TEST(SizingLimits, CoverageLimitStopsBeforeItIsPassed) {
+  Model m = LoadedVault(4.0);
+  m.multiup = 1;
+  m.nmax = 0;
+  TempFolder first;
+  ASSERT_EQ(RunModel(m, first), kExitSized);
+  const double initial = ReportedCoverage(first);
+  m.nmax = 500;
+  TempFolder free;
+  ASSERT_EQ(RunModel(m, free), kExitSized);
+  const double unlimited = ReportedCoverage(free);
+  ASSERT_GT(unlimited, initial) << "the load must make members grow";
+  m.dmax = (initial + unlimited) / 2.0;
+  TempFolder f;
+  ASSERT_EQ(RunModel(m, f), kExitSized);
+  std::string msg = ReadFile(f.file("message.txt"));
+  EXPECT_NE(msg.find("the next step would have passed the coverage limit"), std::string::npos) << msg;
+  EXPECT_LE(ReportedCoverage(f), m.dmax + 1e-4);
+  EXPECT_GT(ReportedCoverage(f), initial);
+}
+
+TEST(SizingLimits, NmaxZeroAnalysesOnceAtWidthOne) {
+  Model m = LoadedVault(4.0);
+  m.nmax = 0;
+  TempFolder f;
+  ASSERT_EQ(RunModel(m, f), kExitSized);
+  for (double w : Widths(f)) EXPECT_EQ(w, 0.05);
+  std::string msg = ReadFile(f.file("message.txt"));
+  EXPECT_NE(msg.find("0 steps, 1 analyses"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("nothing sized"), std::string::npos);
+}
+
+TEST(SizingLimits, StepLimitAndMultiupBoundTheGrowth) {
+  Model m = LoadedVault(4.0);
+  m.nmax = 2;
+  m.multiup = 3;
+  TempFolder f;
+  ASSERT_EQ(RunModel(m, f), kExitSized);
+  int grownSteps = 0;
+  for (double w : Widths(f)) grownSteps += w == 0.1 ? 1 : (w == 0.15 ? 2 : 0);
+  EXPECT_LE(grownSteps, 6);
+  EXPECT_GT(grownSteps, 0);
+  EXPECT_NE(ReadFile(f.file("message.txt")).find("step limit nmax 2"), std::string::npos);
+}
+
+TEST(SizingLimits, WindActsOnTheAreaFacingIt) {
+  // The vault's two flanks each face a wind along y with 20 m x 15 m.
+  Model m = fixtures::VaultLattice(6, 6, 20.0);
+  m.wpress = 0.5;
+  m.windX = 0.0;
+  m.windY = 2.0;
+  TempFolder f;
+  fixtures::WriteModel(m, f.str());
+  OptProblem p;
+  Findings findings;
+  ASSERT_TRUE(ReadProblem(f.str(), p, findings));
+  SetupFacts facts;
+  SizingSetup s = MakeSetup(p, findings, &facts);
+  EXPECT_TRUE(facts.windOn);
+  EXPECT_NEAR(facts.wind.y, 0.5 * 2 * 20.0 * 15.0, 1e-6);
+  EXPECT_NEAR(facts.wind.x, 0.0, 1e-9);
+  double sumY = 0.0;
+  for (size_t i = 1; i < s.loads.size(); i += 3) sumY += s.loads[i];
+  EXPECT_NEAR(sumY, facts.wind.y, 1e-9);
+  // Along the barrel the wind meets no area at all.
+  m.windX = 1.0;
+  m.windY = 0.0;
+  fixtures::WriteModel(m, f.str());
+  ASSERT_TRUE(ReadProblem(f.str(), p, findings));
+  MakeSetup(p, findings, &facts);
+  EXPECT_NEAR(facts.wind.x, 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace vornak::opt::testing

@@ -1,0 +1,579 @@
+// Space-frame stiffness, assembly into a fixed sparse pattern, LDL^T solution and the singularity checks
+// that turn a mechanism into a report by node instead of a meaningless answer.
+#include "frame.h"
+
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+namespace vornak::opt {
+
+double PlateTorsion(double width, double thickness) {
+  double a = std::max(width, thickness);
+  double b = std::min(width, thickness);
+  if (a <= 0.0) return 0.0;
+  double r = b / a;
+  return a * b * b * b * (1.0 / 3.0 - 0.21 * r * (1.0 - r * r * r * r / 12.0));
+}
+
+SectionProps PlateSection(double width, double thickness, int plates, double plateDistance) {
+  SectionProps s;
+  const double w = width;
+  const double t = thickness;
+  const double np = plates == 2 ? 2.0 : 1.0;
+  s.area = np * w * t;
+  s.iz = np * t * w * w * w / 12.0;
+  s.wz = s.iz / (w / 2.0);
+  s.torsion = np * PlateTorsion(w, t);
+  if (plates == 2) {
+    double z = plateDistance / 2.0;
+    s.iy = 2.0 * (w * t * t * t / 12.0 + w * t * z * z);
+    s.wy = s.iy / (z + t / 2.0);
+  } else {
+    s.iy = w * t * t * t / 12.0;
+    s.wy = s.iy / (t / 2.0);
+  }
+  return s;
+}
+
+void LocalStiffness(double E, double G, const SectionProps& s, double L, double k[144]) {
+  std::fill(k, k + 144, 0.0);
+  auto set = [&](int i, int j, double v) {
+    k[i * 12 + j] = v;
+    k[j * 12 + i] = v;
+  };
+  const double ea = E * s.area / L;
+  const double gj = G * s.torsion / L;
+  const double z12 = 12.0 * E * s.iz / (L * L * L), z6 = 6.0 * E * s.iz / (L * L);
+  const double z4 = 4.0 * E * s.iz / L, z2 = 2.0 * E * s.iz / L;
+  const double y12 = 12.0 * E * s.iy / (L * L * L), y6 = 6.0 * E * s.iy / (L * L);
+  const double y4 = 4.0 * E * s.iy / L, y2 = 2.0 * E * s.iy / L;
+  set(0, 0, ea), set(6, 6, ea), set(0, 6, -ea);
+  set(3, 3, gj), set(9, 9, gj), set(3, 9, -gj);
+  // Bending in the x-y plane: v and rz.
+  set(1, 1, z12), set(7, 7, z12), set(1, 7, -z12);
+  set(1, 5, z6), set(1, 11, z6), set(5, 7, -z6), set(7, 11, -z6);
+  set(5, 5, z4), set(11, 11, z4), set(5, 11, z2);
+  // Bending in the x-z plane: w and ry (a positive ry lowers w ahead of the node).
+  set(2, 2, y12), set(8, 8, y12), set(2, 8, -y12);
+  set(2, 4, -y6), set(2, 10, -y6), set(4, 8, y6), set(8, 10, y6);
+  set(4, 4, y4), set(10, 10, y4), set(4, 10, y2);
+}
+
+namespace {
+
+using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+// LL^T: for these matrices Eigen's simplicial LL^T factorises markedly faster than its LDL^T.
+using Solver = Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+using PivotSolver = Eigen::SimplicialLDLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+
+}  // namespace
+
+MemberFrame MakeMemberFrame(const Point3D& p1, const Point3D& p2, const Point3D& n1, const Point3D& n2) {
+  MemberFrame f;
+  Point3D d = p2 - p1;
+  f.length = Length(d);
+  f.e1 = d * (1.0 / f.length);
+  Point3D n = (n1 + n2) * 0.5;
+  double nl = Length(n);
+  Point3D v{0, 0, 0};
+  if (nl > 1e-9) {
+    n = n * (1.0 / nl);
+    v = n - f.e1 * Dot(n, f.e1);
+  }
+  if (Length(v) < 1e-6) {
+    f.fallback = true;
+    Point3D ref{0.0, 0.0, 1.0};
+    v = ref - f.e1 * Dot(ref, f.e1);
+    if (Length(v) < 1e-6) {
+      ref = {1.0, 0.0, 0.0};
+      v = ref - f.e1 * Dot(ref, f.e1);
+    }
+  }
+  f.e3 = Normalise(v);
+  f.e2 = Cross(f.e3, f.e1);
+  return f;
+}
+
+namespace {
+
+// R rows are e1, e2, e3: local = R * global.
+void Rotation(const MemberFrame& f, double r[9]) {
+  const Point3D* e[3] = {&f.e1, &f.e2, &f.e3};
+  for (int i = 0; i < 3; ++i) {
+    r[i * 3 + 0] = e[i]->x;
+    r[i * 3 + 1] = e[i]->y;
+    r[i * 3 + 2] = e[i]->z;
+  }
+}
+
+// Which of the 6 x 6 degree-of-freedom pairs of a member's node blocks its stiffness can couple, bit
+// d * 6 + e. Locally u, v-rz, w-ry and rx form separate groups; the rotation to global axes mixes them
+// only where its entries are not exactly zero, so members along the axes leave exact zeros that need
+// no place in the factor (a flat grid splits into two independent halves).
+uint64_t CouplingMask(const MemberFrame& f) {
+  static const int kGroup[6] = {0, 1, 2, 3, 2, 1};
+  double r[9];
+  Rotation(f, r);
+  uint64_t mask = 0;
+  for (int d = 0; d < 6; ++d) {
+    for (int e = 0; e < 6; ++e) {
+      // Global (d, e) = sum over local (i, j) in one group of R(i, d) K(i, j) R(j, e), per 3 x 3 part.
+      bool any = false;
+      for (int i = 0; i < 3 && !any; ++i) {
+        if (r[i * 3 + d % 3] == 0.0) continue;
+        for (int j = 0; j < 3 && !any; ++j) {
+          if (r[j * 3 + e % 3] == 0.0) continue;
+          any = kGroup[(d / 3) * 3 + i] == kGroup[(e / 3) * 3 + j];
+        }
+      }
+      if (any) mask |= uint64_t{1} << (d * 6 + e);
+    }
+  }
+  return mask;
+}
+
+struct DisjointSets {
+  std::vector<int> parent;
+  explicit DisjointSets(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+  int Find(int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  }
+  void Join(int a, int b) { parent[Find(a)] = Find(b); }
+};
+
+}  // namespace
+
+struct FrameSolver::Impl {
+  FrameGeometry geometry;
+  double youngs = 0.0;
+  double shear = 0.0;
+  std::vector<MemberFrame> frames;
+  std::vector<char> used;       // node reached by a member
+  std::vector<int> eq;          // 6 per node: equation or -1
+  std::vector<int> dofOfEq;     // node * 6 + dof of each equation
+  SpMat k;                      // lower triangle, fixed pattern
+  std::vector<int> slots;       // 144 per member: index into k's values or -1
+  std::vector<uint64_t> masks;  // per member: the degree-of-freedom pairs its stiffness couples
+  Solver chol;
+  Eigen::VectorXd rhs;
+  Eigen::VectorXd solution;
+  std::vector<double> displacements;
+  std::vector<std::array<double, 12>> endForces;
+  double residual = 0.0;
+  double meanLength = 1.0;
+
+  bool CheckPivots(bool factorised, FrameProblem& problem);
+  void ModeNodes(FrameProblem& problem);
+};
+
+FrameSolver::FrameSolver() : impl_(std::make_unique<Impl>()) {}
+FrameSolver::~FrameSolver() = default;
+
+const std::vector<MemberFrame>& FrameSolver::frames() const { return impl_->frames; }
+const std::vector<double>& FrameSolver::displacements() const { return impl_->displacements; }
+const std::vector<std::array<double, 12>>& FrameSolver::endForces() const { return impl_->endForces; }
+double FrameSolver::relativeResidual() const { return impl_->residual; }
+int FrameSolver::equationCount() const { return static_cast<int>(impl_->dofOfEq.size()); }
+
+bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson, FrameProblem& problem) {
+  Impl& s = *impl_;
+  problem = FrameProblem{};
+  s.geometry = g;
+  s.youngs = youngs;
+  s.shear = youngs / (2.0 * (1.0 + poisson));
+  const int n = static_cast<int>(g.positions.size());
+  const int m = static_cast<int>(g.members.size());
+  auto normalOf = [&](int i) { return i < static_cast<int>(g.normals.size()) ? g.normals[i] : Point3D{}; };
+  auto fixedOf = [&](int i) { return i < static_cast<int>(g.fixed.size()) ? g.fixed[i] & 63u : 0u; };
+
+  s.frames.clear();
+  s.frames.reserve(m);
+  double total = 0.0;
+  for (const auto& mb : g.members) {
+    s.frames.push_back(
+        MakeMemberFrame(g.positions[mb[0]], g.positions[mb[1]], normalOf(mb[0]), normalOf(mb[1])));
+    total += s.frames.back().length;
+  }
+  s.meanLength = m > 0 ? total / m : 1.0;
+
+  // Supports, part by part.
+  s.used.assign(n, 0);
+  DisjointSets sets(n);
+  for (const auto& mb : g.members) {
+    s.used[mb[0]] = s.used[mb[1]] = 1;
+    sets.Join(mb[0], mb[1]);
+  }
+  std::vector<char> supported(n, 0);
+  bool anySupport = false;
+  for (int i = 0; i < n; ++i) {
+    if (s.used[i] && fixedOf(i) != 0) {
+      supported[sets.Find(i)] = 1;
+      anySupport = true;
+    }
+  }
+  if (!anySupport) {
+    problem.kind = FrameFailure::kNoRestraint;
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (s.used[i] && !supported[sets.Find(i)]) {
+      if (problem.nodes.size() < 40) {
+        problem.nodes.push_back(i);
+      } else {
+        ++problem.moreNodes;
+      }
+    }
+  }
+  if (!problem.nodes.empty()) {
+    problem.kind = FrameFailure::kUnsupportedPart;
+    return false;
+  }
+
+  // Node adjacency with the coupled degree-of-freedom pairs, then a fill-reducing order of the nodes;
+  // each node's equations stay together.
+  std::vector<std::vector<int>> adj(n);
+  std::vector<uint64_t> selfMask(n, 0);
+  s.masks.resize(m);
+  for (int j = 0; j < m; ++j) {
+    const auto& mb = g.members[j];
+    adj[mb[0]].push_back(mb[1]);
+    adj[mb[1]].push_back(mb[0]);
+    s.masks[j] = CouplingMask(s.frames[j]);
+    selfMask[mb[0]] |= s.masks[j];
+    selfMask[mb[1]] |= s.masks[j];
+  }
+  // Masks of node pairs, found by binary search in each node's sorted neighbour list.
+  std::vector<std::vector<std::pair<int, uint64_t>>> pairMask(n);
+  for (int j = 0; j < m; ++j) {
+    const auto& mb = g.members[j];
+    pairMask[mb[0]].push_back({mb[1], s.masks[j]});
+    pairMask[mb[1]].push_back({mb[0], s.masks[j]});
+  }
+  for (auto& list : pairMask) {
+    std::sort(list.begin(), list.end());
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (w > 0 && list[w - 1].first == list[i].first) {
+        list[w - 1].second |= list[i].second;
+      } else {
+        list[w++] = list[i];
+      }
+    }
+    list.resize(w);
+  }
+  auto maskOf = [&](int a, int b) -> uint64_t {
+    if (a == b) return selfMask[a];
+    const auto& list = pairMask[a];
+    auto it = std::lower_bound(list.begin(), list.end(), std::make_pair(b, uint64_t{0}));
+    return it != list.end() && it->first == b ? it->second : 0;
+  };
+  std::vector<int> usedNodes;
+  std::vector<int> compact(n, -1);
+  for (int i = 0; i < n; ++i) {
+    if (s.used[i]) {
+      compact[i] = static_cast<int>(usedNodes.size());
+      usedNodes.push_back(i);
+    }
+  }
+  const int nu = static_cast<int>(usedNodes.size());
+  std::vector<int> order(nu);
+  {
+    std::vector<Eigen::Triplet<double, int>> trip;
+    trip.reserve(static_cast<size_t>(nu) + 4 * static_cast<size_t>(m));
+    for (int c = 0; c < nu; ++c) trip.emplace_back(c, c, 1.0);
+    for (const auto& mb : g.members) {
+      trip.emplace_back(compact[mb[0]], compact[mb[1]], 1.0);
+      trip.emplace_back(compact[mb[1]], compact[mb[0]], 1.0);
+    }
+    SpMat pattern(nu, nu);
+    pattern.setFromTriplets(trip.begin(), trip.end());
+    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> pinv;
+    Eigen::AMDOrdering<int> amd;
+    amd(pattern, pinv);
+    for (int k = 0; k < nu; ++k) order[k] = usedNodes[pinv.indices()[k]];
+  }
+  // AMD's pinv maps new position to old index; guard against a permutation that is not one.
+  {
+    std::vector<char> seen(n, 0);
+    bool ok = true;
+    for (int v : order) {
+      if (v < 0 || v >= n || seen[v]) ok = false;
+      if (ok) seen[v] = 1;
+    }
+    if (!ok) order = usedNodes;
+  }
+  std::vector<int> position(n, -1);
+  for (int k = 0; k < nu; ++k) position[order[k]] = k;
+
+  s.eq.assign(static_cast<size_t>(n) * 6, -1);
+  s.dofOfEq.clear();
+  for (int node : order) {
+    for (int d = 0; d < 6; ++d) {
+      if (!(fixedOf(node) & (1u << d))) {
+        s.eq[node * 6 + d] = static_cast<int>(s.dofOfEq.size());
+        s.dofOfEq.push_back(node * 6 + d);
+      }
+    }
+  }
+  const int neq = static_cast<int>(s.dofOfEq.size());
+
+  // Lower-triangle pattern, column by column in equation order.
+  std::vector<int> outer(neq + 1, 0);
+  std::vector<int> inner;
+  inner.reserve(static_cast<size_t>(neq) * 20);
+  std::vector<int> nodesNear;
+  int col = 0;
+  for (int node : order) {
+    nodesNear.assign(1, node);
+    for (int b : adj[node]) {
+      if (position[b] > position[node]) nodesNear.push_back(b);
+    }
+    std::sort(nodesNear.begin(), nodesNear.end(), [&](int a, int b) { return position[a] < position[b]; });
+    nodesNear.erase(std::unique(nodesNear.begin(), nodesNear.end()), nodesNear.end());
+    for (int d = 0; d < 6; ++d) {
+      int c = s.eq[node * 6 + d];
+      if (c < 0) continue;
+      for (int b : nodesNear) {
+        const uint64_t mask = maskOf(node, b);
+        for (int e = 0; e < 6; ++e) {
+          int r = s.eq[b * 6 + e];
+          if (r >= c && (mask >> (d * 6 + e) & 1u)) inner.push_back(r);
+        }
+      }
+      ++col;
+      outer[col] = static_cast<int>(inner.size());
+    }
+  }
+  std::vector<double> zeros(inner.size(), 0.0);
+  s.k = Eigen::Map<const SpMat>(neq, neq, static_cast<int>(inner.size()), outer.data(), inner.data(),
+                                zeros.data());
+  s.k.makeCompressed();
+
+  // Where each member's 12 x 12 entries land.
+  s.slots.assign(static_cast<size_t>(m) * 144, -1);
+  const int* op = s.k.outerIndexPtr();
+  const int* ip = s.k.innerIndexPtr();
+  for (int j = 0; j < m; ++j) {
+    int dofs[12];
+    for (int p = 0; p < 12; ++p) dofs[p] = s.eq[g.members[j][p / 6] * 6 + p % 6];
+    for (int p = 0; p < 12; ++p) {
+      for (int q = 0; q < 12; ++q) {
+        int r = dofs[p], c = dofs[q];
+        if (r < 0 || c < 0 || r < c || !(s.masks[j] >> ((q % 6) * 6 + p % 6) & 1u)) continue;
+        const int* first = ip + op[c];
+        const int* last = ip + op[c + 1];
+        const int* it = std::lower_bound(first, last, r);
+        if (it != last && *it == r)
+          s.slots[static_cast<size_t>(j) * 144 + p * 12 + q] = static_cast<int>(it - ip);
+      }
+    }
+  }
+  s.chol.analyzePattern(s.k);
+  s.displacements.assign(static_cast<size_t>(n) * 6, 0.0);
+  s.endForces.assign(m, {});
+  return true;
+}
+
+// A true mechanism leaves a pivot at round-off level; the softest sound members keep far more.
+bool PivotFails(double pivot, double diagonal) {
+  return !(pivot > 1e-11 * diagonal) || !std::isfinite(pivot);
+}
+
+bool FrameSolver::Impl::CheckPivots(bool factorised, FrameProblem& problem) {
+  const int neq = static_cast<int>(dofOfEq.size());
+  int bad = -1;
+  if (factorised) {
+    // The factor's diagonal is the first entry of each column; its square is the pivot.
+    const SpMat& l = chol.matrixL().nestedExpression();
+    for (int i = 0; i < neq && bad < 0; ++i) {
+      double lii = l.valuePtr()[l.outerIndexPtr()[i]];
+      if (PivotFails(lii * lii, k.coeff(i, i))) bad = i;
+    }
+  } else {
+    // A failed LL^T leaves no usable factor; LDL^T goes past non-positive pivots and shows the first.
+    PivotSolver pivots;
+    pivots.compute(k);
+    const Eigen::VectorXd& d = pivots.vectorD();
+    for (int i = 0; i < neq && bad < 0; ++i) {
+      if (PivotFails(d[i], k.coeff(i, i))) bad = i;
+    }
+    if (bad < 0) bad = 0;
+  }
+  if (bad < 0) return true;
+  problem.kind = FrameFailure::kMechanism;
+  problem.node = dofOfEq[bad] / 6;
+  problem.dof = dofOfEq[bad] % 6;
+  ModeNodes(problem);
+  return false;
+}
+
+// The motion that costs no energy, by inverse iteration on the slightly shifted stiffness (the factor of
+// a singular matrix is not to be trusted past its failing pivot).
+void FrameSolver::Impl::ModeNodes(FrameProblem& problem) {
+  const int neq = static_cast<int>(dofOfEq.size());
+  const int n = static_cast<int>(geometry.positions.size());
+  problem.nodes.clear();
+  double diag = 0.0;
+  for (int i = 0; i < neq; ++i) diag += std::fabs(k.coeff(i, i));
+  diag = neq > 0 ? diag / neq : 1.0;
+  Solver shifted;
+  shifted.setShift(1e-9 * diag);
+  shifted.compute(k);
+  std::vector<double> amplitude(n, 0.0);
+  double largest = 0.0;
+  if (shifted.info() == Eigen::Success) {
+    Eigen::VectorXd x(neq);
+    for (int i = 0; i < neq; ++i) x[i] = 1.0 + 0.1 * (i % 7);
+    for (int it = 0; it < 4; ++it) {
+      x = shifted.solve(x);
+      double norm = x.norm();
+      if (!(norm > 0.0) || !std::isfinite(norm)) break;
+      x /= norm;
+    }
+    for (int i = 0; i < neq; ++i) {
+      int node = dofOfEq[i] / 6;
+      double v = std::fabs(x[i]) * (dofOfEq[i] % 6 >= 3 ? meanLength : 1.0);
+      if (!std::isfinite(v)) v = 0.0;
+      amplitude[node] = std::max(amplitude[node], v);
+      largest = std::max(largest, v);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    if (largest > 0.0 && amplitude[i] >= 0.1 * largest) {
+      if (problem.nodes.size() < 20) {
+        problem.nodes.push_back(i);
+      } else {
+        ++problem.moreNodes;
+      }
+    }
+  }
+  if (problem.nodes.empty() && problem.node >= 0) problem.nodes.push_back(problem.node);
+}
+
+bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::vector<double>& forces,
+                          FrameProblem& problem) {
+  Impl& s = *impl_;
+  problem = FrameProblem{};
+  const int n = static_cast<int>(s.geometry.positions.size());
+  const int m = static_cast<int>(s.geometry.members.size());
+  for (int i = 0; i < n; ++i) {
+    if (!s.used[i] && (forces[3 * i] != 0.0 || forces[3 * i + 1] != 0.0 || forces[3 * i + 2] != 0.0)) {
+      if (problem.nodes.size() < 40) {
+        problem.nodes.push_back(i);
+      } else {
+        ++problem.moreNodes;
+      }
+    }
+  }
+  if (!problem.nodes.empty()) {
+    problem.kind = FrameFailure::kLoadedLooseNode;
+    return false;
+  }
+
+  double* values = s.k.valuePtr();
+  std::fill(values, values + s.k.nonZeros(), 0.0);
+  double kl[144], r[9], kg[144];
+  for (int j = 0; j < m; ++j) {
+    const MemberFrame& f = s.frames[j];
+    LocalStiffness(s.youngs, s.shear, sections[j], f.length, kl);
+    Rotation(f, r);
+    // kg = T^T kl T, block by block: B_IJ = R^T K_IJ R.
+    for (int bi = 0; bi < 4; ++bi) {
+      for (int bj = 0; bj < 4; ++bj) {
+        double t[9];
+        for (int a = 0; a < 3; ++a) {
+          for (int c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (int b = 0; b < 3; ++b) sum += kl[(bi * 3 + a) * 12 + bj * 3 + b] * r[b * 3 + c];
+            t[a * 3 + c] = sum;
+          }
+        }
+        for (int a = 0; a < 3; ++a) {
+          for (int c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (int b = 0; b < 3; ++b) sum += r[b * 3 + a] * t[b * 3 + c];
+            kg[(bi * 3 + a) * 12 + bj * 3 + c] = sum;
+          }
+        }
+      }
+    }
+    const int* slot = s.slots.data() + static_cast<size_t>(j) * 144;
+    for (int p = 0; p < 144; ++p) {
+      if (slot[p] >= 0) values[slot[p]] += kg[p];
+    }
+  }
+
+  const int neq = static_cast<int>(s.dofOfEq.size());
+  s.rhs.setZero(neq);
+  double largestForce = 0.0;
+  for (int i = 0; i < n; ++i) {
+    for (int d = 0; d < 3; ++d) {
+      largestForce = std::max(largestForce, std::fabs(forces[3 * i + d]));
+      int e = s.eq[i * 6 + d];
+      if (e >= 0) s.rhs[e] = forces[3 * i + d];
+    }
+  }
+  const bool solved = FactoriseAndSolve();
+  if (!s.CheckPivots(solved, problem)) return false;
+
+  Eigen::VectorXd res = s.k.selfadjointView<Eigen::Lower>() * s.solution - s.rhs;
+  s.residual = 0.0;
+  int worst = -1;
+  for (int e = 0; e < neq; ++e) {
+    double v = std::fabs(res[e]);
+    if (!std::isfinite(v)) v = HUGE_VAL;
+    if (v > s.residual) {
+      s.residual = v;
+      worst = e;
+    }
+  }
+  s.residual = largestForce > 0.0 ? s.residual / largestForce : (s.residual > 0.0 ? HUGE_VAL : 0.0);
+  if (s.residual > 1e-6) {
+    problem.kind = FrameFailure::kInaccurate;
+    problem.node = worst >= 0 ? s.dofOfEq[worst] / 6 : -1;
+    problem.dof = worst >= 0 ? s.dofOfEq[worst] % 6 : -1;
+    if (problem.node >= 0) problem.nodes.push_back(problem.node);
+    return false;
+  }
+
+  std::fill(s.displacements.begin(), s.displacements.end(), 0.0);
+  for (int e = 0; e < neq; ++e) s.displacements[s.dofOfEq[e]] = s.solution[e];
+  for (int j = 0; j < m; ++j) {
+    const MemberFrame& f = s.frames[j];
+    LocalStiffness(s.youngs, s.shear, sections[j], f.length, kl);
+    Rotation(f, r);
+    double ul[12];
+    for (int end = 0; end < 2; ++end) {
+      const double* ug = s.displacements.data() + static_cast<size_t>(s.geometry.members[j][end]) * 6;
+      for (int part = 0; part < 2; ++part) {
+        for (int a = 0; a < 3; ++a) {
+          ul[end * 6 + part * 3 + a] =
+              r[a * 3] * ug[part * 3] + r[a * 3 + 1] * ug[part * 3 + 1] + r[a * 3 + 2] * ug[part * 3 + 2];
+        }
+      }
+    }
+    std::array<double, 12>& out = s.endForces[j];
+    for (int p = 0; p < 12; ++p) {
+      double sum = 0.0;
+      for (int q = 0; q < 12; ++q) sum += kl[p * 12 + q] * ul[q];
+      out[p] = sum;
+    }
+  }
+  return true;
+}
+
+bool FrameSolver::FactoriseAndSolve() {
+  Impl& s = *impl_;
+  s.chol.factorize(s.k);
+  if (s.chol.info() != Eigen::Success) return false;
+  s.solution = s.chol.solve(s.rhs);
+  return s.chol.info() == Eigen::Success;
+}
+
+}  // namespace vornak::opt

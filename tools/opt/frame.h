@@ -1,0 +1,103 @@
+// Linear static analysis of a space frame of Euler-Bernoulli members: six degrees of freedom per node,
+// one sparse Cholesky factorisation whose symbolic part is kept for the sizing steps.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "common/point3d.h"
+
+namespace vornak::opt {
+
+// Section constants about the member's local axes: y along the plate width (in the surface), z along
+// the surface normal (through the thickness).
+struct SectionProps {
+  double area = 0.0;
+  double iy = 0.0;  // about local y: bending out of the surface
+  double iz = 0.0;  // about local z: bending in the surface
+  double torsion = 0.0;
+  double wy = 0.0;  // elastic section moduli, iy / extreme z and iz / extreme y
+  double wz = 0.0;
+};
+
+// Saint-Venant torsion constant of one flat plate, a b^3 (1/3 - 0.21 (b/a)(1 - (b/a)^4 / 12)) with a the
+// longer and b the shorter side, so a member narrower than its plate is thick still gets a sound value.
+double PlateTorsion(double width, double thickness);
+
+// nplate (1 or 2) plates of width x thickness; two plates stand plateDistance apart, centre to centre,
+// along local z and are not joined (their torsion constants add).
+SectionProps PlateSection(double width, double thickness, int plates, double plateDistance);
+
+struct FrameGeometry {
+  std::vector<Point3D> positions;  // metres
+  std::vector<Point3D> normals;    // unit surface normal per node, zero where a node has none
+  std::vector<unsigned> fixed;     // bit k fixes degree of freedom k: ux uy uz rx ry rz
+  std::vector<std::array<int, 2>> members;
+};
+
+// Local axes: e1 from node 1 to node 2, e3 the mean node normal made square to e1, e2 = e3 x e1.
+struct MemberFrame {
+  Point3D e1, e2, e3;
+  double length = 0.0;
+  bool fallback = false;  // the mean normal was missing or along the member: the vertical (or x) was used
+};
+
+// The axes of a member from its end positions and node normals (zero normals count as missing).
+MemberFrame MakeMemberFrame(const Point3D& p1, const Point3D& p2, const Point3D& n1, const Point3D& n2);
+
+enum class FrameFailure {
+  kNone,
+  kNoRestraint,      // no node of any member is restrained
+  kUnsupportedPart,  // a connected part without any restrained node
+  kLoadedLooseNode,  // a load on a node that no member reaches
+  kMechanism,        // the stiffness is singular: the structure can move without resistance
+  kInaccurate,       // the solution does not satisfy equilibrium (near-singular stiffness)
+};
+
+struct FrameProblem {
+  FrameFailure kind = FrameFailure::kNone;
+  std::vector<int> nodes;  // 0-based, sorted; for a mechanism the nodes that move most in it
+  int node = -1;           // the node whose degree of freedom first showed no stiffness
+  int dof = -1;            // 0..5
+  int moreNodes = 0;       // nodes of the part or mode left out of the list
+};
+
+class FrameSolver {
+ public:
+  FrameSolver();
+  ~FrameSolver();
+  FrameSolver(const FrameSolver&) = delete;
+  FrameSolver& operator=(const FrameSolver&) = delete;
+
+  // Axes, degree-of-freedom numbering, the stiffness pattern and its symbolic factorisation. False (with
+  // problem) when the structure has no support or a part without one.
+  bool Prepare(const FrameGeometry& geometry, double youngs, double poisson, FrameProblem& problem);
+
+  // One analysis: sections one per member, forces three per node (kN, global axes). The numeric
+  // factorisation is new each time; the symbolic one from Prepare is reused.
+  bool Analyse(const std::vector<SectionProps>& sections, const std::vector<double>& forces,
+               FrameProblem& problem);
+
+  // Factorises and solves the last assembled system again, nothing else (for the benchmarks).
+  bool FactoriseAndSolve();
+
+  const std::vector<MemberFrame>& frames() const;
+  // Six per node: ux uy uz (m), rx ry rz (rad); zero for nodes no member reaches.
+  const std::vector<double>& displacements() const;
+  // Per member, the forces the nodes exert on it at end 1 then end 2, in its local axes:
+  // N Vy Vz (kN), T My Mz (kNm).
+  const std::vector<std::array<double, 12>>& endForces() const;
+  // Largest out-of-balance force at a free degree of freedom over the largest applied force.
+  double relativeResidual() const;
+  int equationCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The 12 x 12 stiffness matrix in local axes, row-major; dof order per end: u v w rx ry rz.
+void LocalStiffness(double youngs, double shear, const SectionProps& s, double length, double k[144]);
+
+}  // namespace vornak::opt

@@ -1,0 +1,65 @@
+// The four files the design program writes for the optimiser (opt.txt, dv.txt, load.txt, out.txt),
+// read into plain records; every fault is named with its file and line.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "common/point3d.h"
+#include "input_text.h"
+
+namespace vornak::opt {
+
+// opt.txt. Units: kN and metres; the scale line turns model coordinates into metres.
+struct OptParams {
+  double eee = 0.0;  // Young's modulus, kN/m2
+  double dmu = 0.0;  // Poisson's ratio
+  double rr = 0.0;   // unit weight, kN/m3
+  double hhh = 0.0;  // plate thickness, m
+  double sb = 0.0;   // allowable stress, kN/m2
+  std::array<double, 3> scale{0.0, 0.0, 0.0};
+  int nmax = 500;
+  double dmax = 0.0;  // coverage limit; <= 0 means none
+  int isca = 0;       // 1: automatic scaling
+  int nplate = 1;
+  double dplate = 0.0;  // distance of the two plates, centre to centre, m
+  std::array<double, 2> wind{0.0, 1.0};
+  int multiup = 1;
+  double wpress = 0.0;  // wind pressure, kN/m2
+};
+
+// dv.txt: the vanishing width, then widths 1 to 3, metres.
+struct SectionWidths {
+  double vanishing = 0.0;
+  std::array<double, 3> width{0.0, 0.0, 0.0};
+};
+
+struct NodeLoad {
+  int line = 0;   // line of the range in load.txt
+  int first = 0;  // 1-based, inclusive
+  int last = 0;
+  Point3D force;  // kN, z up
+};
+
+// out.txt. Nodes are those with coordinates (the first K of the N declared); indices 0-based.
+struct StructureFile {
+  int declaredNodes = 0;
+  std::vector<Point3D> nodes;    // model coordinates
+  std::vector<unsigned> fixed;   // bit k fixes dof k: ux uy uz rx ry rz
+  std::vector<Point3D> normals;  // at most one per node; unit or zero
+  std::vector<std::array<int, 2>> members;
+  std::vector<int> memberLines;
+  std::vector<std::array<int, 3>> triangles;
+  std::vector<int> triangleLines;
+};
+
+void ReadOptParams(std::string_view text, OptParams& out, Findings& findings);
+void ReadSectionWidths(std::string_view text, SectionWidths& out, Findings& findings);
+void ReadLoads(std::string_view text, std::vector<NodeLoad>& out, Findings& findings);
+void ReadStructure(std::string_view text, StructureFile& out, Findings& findings);
+
+// Checks that need two files: load ranges against the nodes of out.txt.
+void CheckLoads(const std::vector<NodeLoad>& loads, const StructureFile& s, Findings& findings);
+
+}  // namespace vornak::opt

@@ -1,0 +1,53 @@
+// One run of the optimiser in a folder: read opt.txt, dv.txt, load.txt and out.txt there, size the
+// members, and write optmem.txt, violate.txt, para.txt, disp.txt, force.txt and message.txt.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "input_files.h"
+#include "sizing.h"
+
+namespace vornak::opt {
+
+// The exit code says whether sizing ran.
+enum ExitCode {
+  kExitSized = 0,          // analysed (and sized unless nmax is 0); results written
+  kExitInputError = 1,     // an input file is missing or malformed; only message.txt written
+  kExitNotAnalysable = 2,  // no support, a part without support, or a mechanism; only message.txt written
+  kExitWriteFailed = 3,    // a result file could not be written
+  kExitFailed = 4,         // the run failed (memory ran out)
+};
+
+struct OptProblem {
+  OptParams params;
+  SectionWidths widths;
+  std::vector<NodeLoad> loads;
+  StructureFile structure;
+};
+
+// Reads and checks the four files of folder; false when any of them has an error.
+bool ReadProblem(const std::string& folder, OptProblem& problem, Findings& findings);
+
+struct SetupFacts {
+  int restrained = 0;  // nodes of members with a restraint
+  Point3D applied;     // sum of the applied loads, kN
+  Point3D wind;        // sum of the wind forces, kN
+  bool windOn = false;
+  double triangleArea = 0.0;
+  bool hullArea = false;  // the coverage refers to the plan hull of the nodes
+};
+
+// Geometry in metres, nodal loads with the wind, and the area the coverage refers to.
+SizingSetup MakeSetup(const OptProblem& problem, Findings& findings, SetupFacts* facts = nullptr);
+
+// The result files' texts.
+std::string FormatOptMem(const StructureFile& s, const SizingResult& r);
+std::string FormatViolations(const StructureFile& s, const SizingResult& r);
+std::string FormatPara(const OptProblem& p, const SizingResult& r);
+std::string FormatDisplacements(const SizingResult& r);
+std::string FormatForces(const StructureFile& s, const SizingResult& r);
+
+int RunOptimiser(const std::string& folder, const Progress& progress);
+
+}  // namespace vornak::opt

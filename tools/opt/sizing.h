@@ -1,0 +1,78 @@
+// Member sizing: analyse, size up the most overstressed members one width at a time, stop on the first of
+// the limits; with automatic scaling, start again with larger plates while violations remain.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame.h"
+
+namespace vornak::opt {
+
+struct SizingSetup {
+  FrameGeometry geometry;
+  std::vector<double> loads;  // three per node, kN: the applied loads and the wind (self-weight is added)
+  double youngs = 0.0;
+  double poisson = 0.0;
+  double unitWeight = 0.0;  // kN/m3
+  double allowable = 0.0;   // kN/m2
+  double thickness = 0.0;
+  std::array<double, 3> widths{};
+  int plates = 1;
+  double plateDistance = 0.0;
+  int nmax = 500;
+  int multiup = 1;
+  double dmax = 0.0;  // <= 0: no coverage limit
+  bool autoScale = false;
+  double coverageArea = 0.0;  // m2; 0 when the structure covers no area
+};
+
+enum class StopReason {
+  kAllWithin,     // no ratio above 1
+  kCannotGrow,    // every violating member is at width 3
+  kCoverage,      // the next step would pass dmax
+  kStepLimit,     // nmax steps taken
+  kAnalysisOnly,  // nmax is 0
+  kFailed,        // the structure could not be analysed
+};
+
+// Each automatic scaling multiplies the thickness and the widths by this, at most kMaxScalings times.
+constexpr double kScaleFactor = 1.5;
+constexpr int kMaxScalings = 6;
+
+struct SizingResult {
+  StopReason stop = StopReason::kFailed;
+  FrameProblem problem;  // when stop is kFailed
+  int steps = 0;         // sizing steps of the final round
+  int totalSteps = 0;    // over all rounds
+  int analyses = 0;
+  int scalings = 0;             // automatic scalings done
+  bool scalingBlocked = false;  // a further scaling would have passed dmax at width 1
+  double scale = 1.0;           // thickness and widths over their input values
+  double thickness = 0.0;       // as used in the final round
+  std::array<double, 3> widths{};
+  std::vector<int> levels;     // 1..3 per member
+  std::vector<double> ratios;  // per member, the larger of its two ends
+  std::vector<double> displacements;
+  std::vector<std::array<double, 12>> endForces;
+  std::vector<double> lengths;
+  int worstMember = -1;
+  double worstRatio = 0.0;
+  int violations = 0;
+  double coverage = 0.0;
+  double weight = 0.0;      // steel, kN
+  double selfWeight = 0.0;  // same, as applied
+  double residual = 0.0;
+  int fallbackAxes = 0;
+};
+
+using Progress = std::function<void(const std::string&)>;
+
+// Stress ratio of one member end: (|N|/A + |My|/Wy + |Mz|/Wz) / sb.
+double EndRatio(const std::array<double, 12>& f, int end, const SectionProps& s, double allowable);
+
+SizingResult RunSizing(const SizingSetup& setup, const Progress& progress);
+
+}  // namespace vornak::opt

@@ -32,7 +32,8 @@ int RunGenerator(Context& ctx, const std::string& path, const std::string& out, 
   const int messages = ctx.host.messageCount;
   s.Execute(command);
   if (!s.Doc().IsModified()) {
-    if (ctx.host.messageCount == messages) std::fprintf(stderr, "vornak-cli generate: nothing was generated\n");
+    if (ctx.host.messageCount == messages)
+      std::fprintf(stderr, "vornak-cli generate: nothing was generated\n");
     return 1;
   }
   if (!SaveFrom(s, out.empty() ? path : out)) return 1;

@@ -83,10 +83,12 @@ int main(int argc, char** argv) {
   }
   using Handler = int (*)(Context&, Args&);
   static const std::map<std::string, Handler> commands = {
-      {"new", CmdNew},           {"info", CmdInfo}, {"resave", CmdResave},
-      {"settings", CmdSettings}, {"load", CmdLoad}, {"hole", CmdHole},
-      {"render", CmdRender},     {"optimize", CmdOptimize}, {"report", CmdReport},
-      {"export-dxf", CmdExportDxf}, {"generate", CmdGenerate},
+      {"new", CmdNew},           {"info", CmdInfo},
+      {"resave", CmdResave},     {"settings", CmdSettings},
+      {"load", CmdLoad},         {"hole", CmdHole},
+      {"render", CmdRender},     {"optimize", CmdOptimize},
+      {"report", CmdReport},     {"export-dxf", CmdExportDxf},
+      {"generate", CmdGenerate},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

@@ -217,7 +217,8 @@ void GrowthGenerator::MergeCoincidentNodes() {
     const Point3D& p = points[static_cast<size_t>(i)];
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
   };
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) != key(b) ? key(a) < key(b) : a < b; });
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return key(a) != key(b) ? key(a) < key(b) : a < b; });
   std::vector<std::pair<int, int>> pairs;
   for (size_t i = 0; i < order.size(); ++i)
     for (size_t j = i + 1; j < order.size() && key(order[j]) - key(order[i]) < 2e-6; ++j) {
@@ -240,10 +241,9 @@ void GrowthGenerator::RemoveDegenerateTriangles() {
                                    if (!surface_ || !ValidNode(t.a) || !ValidNode(t.b) || !ValidNode(t.c))
                                      return false;
                                    // Newell's area vector of the closed corner polygon.
-                                   const Point3D c[4] = {points[static_cast<size_t>(t.a)],
-                                                         points[static_cast<size_t>(t.b)],
-                                                         points[static_cast<size_t>(t.c)],
-                                                         points[static_cast<size_t>(t.a)]};
+                                   const Point3D c[4] = {
+                                       points[static_cast<size_t>(t.a)], points[static_cast<size_t>(t.b)],
+                                       points[static_cast<size_t>(t.c)], points[static_cast<size_t>(t.a)]};
                                    Point3D area;
                                    for (int k = 1; k < 4; ++k) {
                                      const Point3D& p = c[k - 1];
@@ -283,9 +283,10 @@ void GrowthGenerator::CompactNodes() {
   // A triangle corner that no member uses has no new number: the triangle is dropped.
   auto used = [&](int32_t i) { return ValidNode(i) && renumbered[static_cast<size_t>(i)] >= 0; };
   std::vector<BoneTriangle>& triangles = lists_.triangles;
-  triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
-                                 [&](const BoneTriangle& t) { return !used(t.a) || !used(t.b) || !used(t.c); }),
-                  triangles.end());
+  triangles.erase(
+      std::remove_if(triangles.begin(), triangles.end(),
+                     [&](const BoneTriangle& t) { return !used(t.a) || !used(t.b) || !used(t.c); }),
+      triangles.end());
   for (BoneTriangle& t : triangles) {
     map(t.a);
     map(t.b);

@@ -2,8 +2,8 @@
 // cleaned, and mapped onto the surface.
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "formgen/growth_generator.h"
@@ -36,7 +36,8 @@ void GrowthGenerator::MoveNode(int i, const Point3D& p) {
   n.x = p.x;
   n.y = p.y;
   // Members already in the crossing index would be found at their old place.
-  if (static_cast<size_t>(i) < nodeInIndex_.size() && nodeInIndex_[static_cast<size_t>(i)]) indexStale_ = true;
+  if (static_cast<size_t>(i) < nodeInIndex_.size() && nodeInIndex_[static_cast<size_t>(i)])
+    indexStale_ = true;
 }
 
 const std::vector<Point3D>& GrowthGenerator::SurfacePoints() {

@@ -168,8 +168,8 @@ void GrowthGenerator::RemoveCrossingBranches(std::vector<FrontRecord>& front) {
     if (v.count <= 0) continue;
     bool first = false;
     branchIndex_->Candidates(v.pos, v.child1, [&](int id) {
-      if (!first && SegmentsCross(v.pos, v.child1, from[static_cast<size_t>(id)],
-                                  to[static_cast<size_t>(id)], nullptr) == 1)
+      if (!first && SegmentsCross(v.pos, v.child1, from[static_cast<size_t>(id)], to[static_cast<size_t>(id)],
+                                  nullptr) == 1)
         first = true;
     });
     if (first) {

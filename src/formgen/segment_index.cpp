@@ -20,7 +20,8 @@ constexpr double kMaxCellsPerSegment = 64;
 SegmentIndex::SegmentIndex(double cell) {
   h_ = (std::isfinite(cell) && cell > 0.0) ? cell : 1.0 / 32;
   const double n = std::ceil(kDenseSpan / h_);
-  n_ = n >= static_cast<double>(kMaxDenseCellsPerSide) ? kMaxDenseCellsPerSide : std::max<int64_t>(1, int64_t(n));
+  n_ = n >= static_cast<double>(kMaxDenseCellsPerSide) ? kMaxDenseCellsPerSide
+                                                       : std::max<int64_t>(1, int64_t(n));
   dense_.resize(static_cast<size_t>(n_ * n_));
 }
 

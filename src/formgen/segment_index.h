@@ -63,8 +63,8 @@ class SegmentIndex {
   std::vector<int> always_;  // slots that are candidates for every query
   std::unordered_map<int64_t, std::vector<int>> directions_;
   std::vector<std::vector<int>*> touchedBins_;  // bins holding slots
-  std::vector<int> ids_;    // slot -> caller's id
-  std::vector<int> stamp_;  // slot -> last query that visited it
+  std::vector<int> ids_;                        // slot -> caller's id
+  std::vector<int> stamp_;                      // slot -> last query that visited it
   int query_ = 0;
 };
 

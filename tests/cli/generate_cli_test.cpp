@@ -99,7 +99,8 @@ TEST_F(GenerateCliFixture, OptionsReachTheDialogsAndTheSameSeedGivesTheSameNetwo
   EXPECT_EQ(t.npmax, 2000);
   EXPECT_EQ(doc.m_dModelSizeX, 30);
   ASSERT_EQ(Cli("generate growth v.dvl --count 4 --even -o c.dvl"), 0);
-  EXPECT_EQ(Open("c.dvl")->session->Doc().m_pTreeInput->startPoints, (std::vector<double>{0.2, 0.4, 0.6, 0.8}));
+  EXPECT_EQ(Open("c.dvl")->session->Doc().m_pTreeInput->startPoints,
+            (std::vector<double>{0.2, 0.4, 0.6, 0.8}));
   ASSERT_EQ(Cli("generate lattice v.dvl --max-length 0.1 --min-length 0.001 --distribution 0.5 -o d.dvl"), 0);
   auto d = Open("d.dvl");
   EXPECT_GT(d->session->Doc().m_pBoneTree->m_aNodes.size(), 200u);
@@ -124,8 +125,9 @@ TEST_F(GenerateCliFixture, RefusedValuesPrintTheMessageAndChangeNothing) {
     EXPECT_EQ(File("v.dvl"), before) << c.args;
     EXPECT_FALSE(fs::exists(dir / "out.txt")) << c.args;
   }
-  for (const char* args : {"generate growth v.dvl --even --random", "generate growth v.dvl --start 0.5 --count 3",
-                           "generate growth v.dvl --length huge", "generate mesh v.dvl"})
+  for (const char* args :
+       {"generate growth v.dvl --even --random", "generate growth v.dvl --start 0.5 --count 3",
+        "generate growth v.dvl --length huge", "generate mesh v.dvl"})
     EXPECT_EQ(Cli(args), 2) << args;
   EXPECT_EQ(File("v.dvl"), before);
 }

@@ -191,8 +191,9 @@ TEST(GrowthEquivalence, SegmentIndexOffersEveryCrossingSegment) {
       index.Candidates(q.first, q.second, [&](int id) { ++offered[static_cast<size_t>(id)]; });
       for (size_t i = 0; i < segs.size(); ++i) {
         ASSERT_LE(offered[i], 1);
-        if (SegmentsCross(q.first, q.second, segs[i].first, segs[i].second, nullptr) == 1)
+        if (SegmentsCross(q.first, q.second, segs[i].first, segs[i].second, nullptr) == 1) {
           ASSERT_TRUE(offered[i]) << round << " " << k << " " << i;
+        }
       }
     }
   }

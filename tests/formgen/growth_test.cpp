@@ -291,7 +291,9 @@ TEST_F(GrowthFixture, CrossingBranchesOfEarlierTipsRemoveChildren) {
     v.child2Node = c.count == 2 ? Node(c.c2.x, c.c2.y) : -1;
     gen.RemoveCrossingBranches(front);
     EXPECT_EQ(front[1].count, c.expected) << c.c1.x << " " << c.c2.x;
-    if (c.expected == 1 && c.count == 2) EXPECT_EQ(front[1].child2Node, -1);
+    if (c.expected == 1 && c.count == 2) {
+      EXPECT_EQ(front[1].child2Node, -1);
+    }
     EXPECT_EQ(front[0].count, 2);
   }
 }

@@ -30,8 +30,12 @@ void SegmentIndex::Clear() {
   touched_.clear();
   far_.clear();
   always_.clear();
-  for (std::vector<int>* bin : touchedBins_) bin->clear();
-  touchedBins_.clear();
+  if (++binStamp_ == 0) {
+    std::fill(binStamps_.begin(), binStamps_.end(), 0);
+    binStamp_ = 1;
+  }
+  binsUsed_ = 0;
+  nextInBin_.clear();
   ids_.clear();
   stamp_.clear();
   query_ = 0;
@@ -74,6 +78,40 @@ int64_t SegmentIndex::DirectionBin(const Point3D& a, const Point3D& b) {
   return std::clamp<int64_t>(bin, 0, kDirectionBins - 1);
 }
 
+int* SegmentIndex::BinHead(int64_t bin, bool create) {
+  if (create && 2 * (binsUsed_ + 1) > binKeys_.size()) {
+    // Grow to keep the table at most half full, moving the entries of the current use.
+    std::vector<int64_t> keys(std::max<size_t>(64, 2 * binKeys_.size()));
+    std::vector<int> heads(keys.size());
+    std::vector<uint32_t> stamps(keys.size(), 0);
+    const size_t mask = keys.size() - 1;
+    for (size_t i = 0; i < binKeys_.size(); ++i) {
+      if (binStamps_[i] != binStamp_) continue;
+      size_t k = static_cast<size_t>(static_cast<uint64_t>(binKeys_[i]) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+      while (stamps[k] == binStamp_) k = (k + 1) & mask;
+      keys[k] = binKeys_[i];
+      heads[k] = binHeads_[i];
+      stamps[k] = binStamp_;
+    }
+    binKeys_.swap(keys);
+    binHeads_.swap(heads);
+    binStamps_.swap(stamps);
+  }
+  if (binKeys_.empty()) return nullptr;
+  const size_t mask = binKeys_.size() - 1;
+  size_t k = static_cast<size_t>(static_cast<uint64_t>(bin) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+  while (binStamps_[k] == binStamp_) {
+    if (binKeys_[k] == bin) return &binHeads_[k];
+    k = (k + 1) & mask;
+  }
+  if (!create) return nullptr;
+  binKeys_[k] = bin;
+  binHeads_[k] = -1;
+  binStamps_[k] = binStamp_;
+  ++binsUsed_;
+  return &binHeads_[k];
+}
+
 void SegmentIndex::Insert(int id, const Point3D& a, const Point3D& b) {
   if (a.x == b.x && a.y == b.y) return;
   const int slot = static_cast<int>(ids_.size());
@@ -87,9 +125,10 @@ void SegmentIndex::Insert(int id, const Point3D& a, const Point3D& b) {
   }
   for (int64_t y = r.y0; y <= r.y1; ++y)
     for (int64_t x = r.x0; x <= r.x1; ++x) Cell(x, y, true)->push_back(slot);
-  std::vector<int>& bin = directions_[DirectionBin(a, b)];
-  if (bin.empty()) touchedBins_.push_back(&bin);
-  bin.push_back(slot);
+  nextInBin_.resize(ids_.size(), -1);
+  int* head = BinHead(DirectionBin(a, b), true);
+  nextInBin_[static_cast<size_t>(slot)] = *head;
+  *head = slot;
 }
 
 }  // namespace vornak

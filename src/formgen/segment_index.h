@@ -61,10 +61,17 @@ class SegmentIndex {
   };
   std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, FarKeyHash> far_;
   std::vector<int> always_;  // slots that are candidates for every query
-  std::unordered_map<int64_t, std::vector<int>> directions_;
-  std::vector<std::vector<int>*> touchedBins_;  // bins holding slots
-  std::vector<int> ids_;                        // slot -> caller's id
-  std::vector<int> stamp_;                      // slot -> last query that visited it
+  // Direction bins: an open-addressing table from bin to the first slot of its list (linked through
+  // nextInBin_); entries of older uses are told apart by their stamp, so Clear costs nothing here.
+  int* BinHead(int64_t bin, bool create);
+  std::vector<int64_t> binKeys_;
+  std::vector<int> binHeads_;
+  std::vector<uint32_t> binStamps_;
+  uint32_t binStamp_ = 1;
+  size_t binsUsed_ = 0;
+  std::vector<int> nextInBin_;  // slot -> next slot of the same bin, -1 at the end
+  std::vector<int> ids_;        // slot -> caller's id
+  std::vector<int> stamp_;      // slot -> last query that visited it
   int query_ = 0;
 };
 
@@ -89,12 +96,11 @@ void SegmentIndex::Candidates(const Point3D& p, const Point3D& q, Visit&& visit)
       if (const std::vector<int>* c = Cell(x, y, false))
         for (int slot : *c)
           if (Mark(slot)) visit(ids_[static_cast<size_t>(slot)]);
-  if (touchedBins_.empty()) return;
+  if (binsUsed_ == 0) return;
   const int64_t bin = DirectionBin(p, q);
   for (int64_t d = -1; d <= 1; ++d) {
-    auto it = directions_.find((bin + d + kDirectionBins) % kDirectionBins);
-    if (it == directions_.end()) continue;
-    for (int slot : it->second)
+    const int* head = BinHead((bin + d + kDirectionBins) % kDirectionBins, false);
+    for (int slot = head ? *head : -1; slot >= 0; slot = nextInBin_[static_cast<size_t>(slot)])
       if (Mark(slot)) visit(ids_[static_cast<size_t>(slot)]);
   }
 }

@@ -99,6 +99,7 @@ int CmdGenerateGrowth(Context& ctx, Args& args) {
       }
       if (refused) {
         ctx.host.MessageBox(refused->message);
+        ++ctx.host.refusals;
         return false;
       }
       // The seed and the point coordinates are only in the full dialog.

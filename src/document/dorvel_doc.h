@@ -69,9 +69,9 @@ class CDorvelDoc {
   // Appends one load per selected node (nodes outside the network are skipped).
   void AddLoadsOnSelection(const Point3D& load);
 
-  // Form generation (generator_commands.cpp): the form parameter dialogs (true when confirmed and
-  // stored), the growth and lattice generators, and the growth run behind Generate2.
+  // The form parameter dialogs before a generation; true when confirmed and stored.
   bool EditFormParameters();
+  // The internal generators (generator_commands.cpp) and the growth run behind Generate2.
   void OnGenerate2();
   void OnGenerate3();
   int RunGrowthGenerator();

@@ -78,7 +78,7 @@ bool CDorvelDoc::EditFormParameters() {
 
 int CDorvelDoc::RunGrowthGenerator() {
   if (!m_pTreeInput || !m_pSurface) return 0;
-  GrowthLists lists{m_aGenSurfaceNodes, m_aGenNodes,     m_aGenMembers,      m_aGenNormals,
+  GrowthLists lists{m_aGenSurfaceNodes, m_aGenNodes,     m_aGenMembers,     m_aGenNormals,
                     m_aGenTriangles,    m_aGenPrevNodes, m_aGenPrevMembers, m_aGenPrevTriangles};
   GrowthGenerator generator(lists, *m_pTreeInput, m_pSurface.get(), SharedRandom());
   generator.Run();

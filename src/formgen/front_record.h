@@ -13,7 +13,7 @@ struct FrontRecord {
   Point3D pos;
   Point3D prevPos;  // the neighbours' positions as recorded when the record was linked
   Point3D nextPos;
-  Point3D dir;  // unit growth direction
+  Point3D dir;    // unit growth direction
   int count = 0;  // children this generation, 0..2
   Point3D child1;
   Point3D child2;

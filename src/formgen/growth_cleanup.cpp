@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "common/plane_geometry.h"
 #include "formgen/growth_generator.h"
 #include "formgen/node_renames.h"
 #include "formgen/plane_vectors.h"
@@ -122,7 +123,7 @@ void GrowthGenerator::NormaliseMembers() {
   });
   members.erase(std::unique(members.begin(), members.end()), members.end());
   if (!surface_) return;
-  const std::vector<Point3D> points = SurfacePoints();
+  const std::vector<Point3D>& points = SurfacePoints();
   members.erase(std::remove_if(members.begin(), members.end(),
                                [&](const BoneMember& m) {
                                  if (!ValidNode(m.node1) || !ValidNode(m.node2)) return false;
@@ -195,39 +196,35 @@ void GrowthGenerator::MergeMiddleNodes() {
 
 void GrowthGenerator::MergeCoincidentNodes() {
   if (!surface_) return;
-  const std::vector<Point3D> points = SurfacePoints();
+  const std::vector<Point3D>& points = SurfacePoints();
   const size_t n = points.size();
   auto close = [&](size_t a, size_t b) { return Length(points[a] - points[b]) < 1e-6; };
 
-  // Pairs closer than 1e-6 lie in the same or neighbouring cells of 2e-6.
-  const double cell = 2e-6;
-  std::vector<std::pair<int, int>> pairs;
-  std::unordered_map<Key3, std::vector<int>, Key3Hash> grid;
-  bool usable = true;
-  for (size_t b = 0; b < n && usable; ++b) {
-    const Point3D& p = points[b];
+  // Sweep along the axis of widest spread: two points closer than 1e-6 are closer than that along it.
+  // Points that are not finite are never close to anything.
+  std::vector<int> order;
+  Point3D lo{kFltMax, kFltMax, kFltMax}, hi{-kFltMax, -kFltMax, -kFltMax};
+  for (size_t i = 0; i < n; ++i) {
+    const Point3D& p = points[i];
     if (!Finite(p)) continue;
-    Key3 k;
-    if (!CellOf(p.x, cell, k.x) || !CellOf(p.y, cell, k.y) || !CellOf(p.z, cell, k.z)) {
-      usable = false;
-      break;
+    order.push_back(static_cast<int>(i));
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  const Point3D spread = hi - lo;
+  const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+  auto key = [&](int i) {
+    const Point3D& p = points[static_cast<size_t>(i)];
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+  };
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return key(a) != key(b) ? key(a) < key(b) : a < b; });
+  std::vector<std::pair<int, int>> pairs;
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size() && key(order[j]) - key(order[i]) < 2e-6; ++j) {
+      const int a = std::min(order[i], order[j]), b = std::max(order[i], order[j]);
+      if (close(static_cast<size_t>(a), static_cast<size_t>(b))) pairs.emplace_back(a, b);
     }
-    for (int64_t dz = -1; dz <= 1; ++dz)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-          auto it = grid.find(Key3{k.x + dx, k.y + dy, k.z + dz});
-          if (it == grid.end()) continue;
-          for (int a : it->second)
-            if (close(static_cast<size_t>(a), b)) pairs.emplace_back(a, static_cast<int>(b));
-        }
-    grid[k].push_back(static_cast<int>(b));
-  }
-  if (!usable) {
-    pairs.clear();
-    for (size_t a = 0; a < n; ++a)
-      for (size_t b = a + 1; b < n; ++b)
-        if (close(a, b)) pairs.emplace_back(static_cast<int>(a), static_cast<int>(b));
-  }
   std::sort(pairs.begin(), pairs.end());
   NodeRenames renames;
   for (const auto& [a, b] : pairs) renames.Add(b, a);
@@ -235,8 +232,8 @@ void GrowthGenerator::MergeCoincidentNodes() {
 }
 
 void GrowthGenerator::RemoveDegenerateTriangles() {
-  std::vector<Point3D> points;
-  if (surface_) points = SurfacePoints();
+  static const std::vector<Point3D> kNone;
+  const std::vector<Point3D>& points = surface_ ? SurfacePoints() : kNone;
   std::vector<BoneTriangle>& triangles = lists_.triangles;
   triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
                                  [&](const BoneTriangle& t) {
@@ -244,10 +241,9 @@ void GrowthGenerator::RemoveDegenerateTriangles() {
                                    if (!surface_ || !ValidNode(t.a) || !ValidNode(t.b) || !ValidNode(t.c))
                                      return false;
                                    // Newell's area vector of the closed corner polygon.
-                                   const Point3D c[4] = {points[static_cast<size_t>(t.a)],
-                                                         points[static_cast<size_t>(t.b)],
-                                                         points[static_cast<size_t>(t.c)],
-                                                         points[static_cast<size_t>(t.a)]};
+                                   const Point3D c[4] = {
+                                       points[static_cast<size_t>(t.a)], points[static_cast<size_t>(t.b)],
+                                       points[static_cast<size_t>(t.c)], points[static_cast<size_t>(t.a)]};
                                    Point3D area;
                                    for (int k = 1; k < 4; ++k) {
                                      const Point3D& p = c[k - 1];
@@ -273,7 +269,10 @@ void GrowthGenerator::CompactNodes() {
     if (renumbered[i] < 0) continue;
     renumbered[i] = static_cast<int32_t>(kept.size());
     kept.push_back(nodes[i]);
+    // The cached surface points follow their nodes.
+    if (i < pointCache_.size()) pointCache_[kept.size() - 1] = pointCache_[i];
   }
+  pointCache_.resize(std::min(pointCache_.size(), kept.size()));
   auto map = [&](int32_t& i) {
     if (ValidNode(i)) i = renumbered[static_cast<size_t>(i)];
   };
@@ -284,9 +283,10 @@ void GrowthGenerator::CompactNodes() {
   // A triangle corner that no member uses has no new number: the triangle is dropped.
   auto used = [&](int32_t i) { return ValidNode(i) && renumbered[static_cast<size_t>(i)] >= 0; };
   std::vector<BoneTriangle>& triangles = lists_.triangles;
-  triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
-                                 [&](const BoneTriangle& t) { return !used(t.a) || !used(t.b) || !used(t.c); }),
-                  triangles.end());
+  triangles.erase(
+      std::remove_if(triangles.begin(), triangles.end(),
+                     [&](const BoneTriangle& t) { return !used(t.a) || !used(t.b) || !used(t.c); }),
+      triangles.end());
   for (BoneTriangle& t : triangles) {
     map(t.a);
     map(t.b);

@@ -1,7 +1,9 @@
 // The growth generator's driver: two passes from the lower and upper edges, joined at the middle line,
 // cleaned, and mapped onto the surface.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "formgen/growth_generator.h"
@@ -34,14 +36,29 @@ void GrowthGenerator::MoveNode(int i, const Point3D& p) {
   n.x = p.x;
   n.y = p.y;
   // Members already in the crossing index would be found at their old place.
-  if (static_cast<size_t>(i) < nodeInIndex_.size() && nodeInIndex_[static_cast<size_t>(i)]) indexStale_ = true;
+  if (static_cast<size_t>(i) < nodeInIndex_.size() && nodeInIndex_[static_cast<size_t>(i)])
+    indexStale_ = true;
 }
 
-std::vector<Point3D> GrowthGenerator::SurfacePoints() const {
-  std::vector<Point3D> points;
-  points.reserve(lists_.nodes.size());
-  for (const BoneNode& n : lists_.nodes) points.push_back(surface_ ? surface_->PointAt(n.x, n.y) : Point3D{});
-  return points;
+const std::vector<Point3D>& GrowthGenerator::SurfacePoints() {
+  // PointAt is a function of (u, v) alone: a node keeps its point until its parameters change.
+  const std::vector<BoneNode>& nodes = lists_.nodes;
+  if (pointCache_.size() > nodes.size()) pointCache_.resize(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const BoneNode& n = nodes[i];
+    if (i < pointCache_.size()) {
+      CachedPoint& c = pointCache_[i];
+      if (std::bit_cast<uint64_t>(c.u) == std::bit_cast<uint64_t>(n.x) &&
+          std::bit_cast<uint64_t>(c.v) == std::bit_cast<uint64_t>(n.y))
+        continue;
+      c = {n.x, n.y, surface_ ? surface_->PointAt(n.x, n.y) : Point3D{}};
+    } else {
+      pointCache_.push_back({n.x, n.y, surface_ ? surface_->PointAt(n.x, n.y) : Point3D{}});
+    }
+  }
+  points_.resize(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) points_[i] = pointCache_[i].point;
+  return points_;
 }
 
 double GrowthGenerator::SegmentCell() const {
@@ -52,6 +69,7 @@ double GrowthGenerator::SegmentCell() const {
 }
 
 void GrowthGenerator::Run() {
+  pointCache_.clear();  // the surface may have changed since the last run
   lists_.surfaceNodes.clear();
   lists_.nodes.clear();
   lists_.members.clear();
@@ -92,11 +110,9 @@ void GrowthGenerator::Run() {
   CompactNodes();
 
   if (!surface_) return;
-  lists_.surfaceNodes.reserve(lists_.nodes.size());
-  for (const BoneNode& n : lists_.nodes) {
-    const Point3D p = surface_->PointAt(n.x, n.y);
-    lists_.surfaceNodes.push_back({p.x, p.y, p.z, 0});
-  }
+  const std::vector<Point3D>& points = SurfacePoints();
+  lists_.surfaceNodes.reserve(points.size());
+  for (const Point3D& p : points) lists_.surfaceNodes.push_back({p.x, p.y, p.z, 0});
   surface_->NodeNormals(lists_.nodes, lists_.normals);
 }
 

@@ -208,7 +208,9 @@ void GrowthGenerator::PlaceChildren(const Point3D& pos, const Point3D& dirIn, Po
   const TreeInput& t = input_;
   const Point3D dir = Normalise2(dirIn);
   const Point3D perp{-dir.y, dir.x, 0.0};
-  auto halfAngle = [&t](int r) { return std::fabs(((r * 2) * t.dangle / 32767 - t.dangle + 1) * t.angle * 0.5); };
+  auto halfAngle = [&t](int r) {
+    return std::fabs(((r * 2) * t.dangle / 32767 - t.dangle + 1) * t.angle * 0.5);
+  };
   auto length = [&t](int r) {
     const double l = ((r * 2) * t.ddelta / 32767 - t.ddelta + 1) * t.delta[0];
     return l < t.dminlen ? t.dminlen : l;

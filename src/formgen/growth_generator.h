@@ -72,8 +72,9 @@ class GrowthGenerator {
   bool ValidNode(int i) const { return i >= 0 && static_cast<size_t>(i) < lists_.nodes.size(); }
   int AddNode(const Point3D& p);
   void MoveNode(int i, const Point3D& p);
-  // The surface point of each working node (PointAt), computed once per clean-up step.
-  std::vector<Point3D> SurfacePoints() const;
+  // The surface point (PointAt) of each working node; a node's point is computed again only when its
+  // parameters have changed.
+  const std::vector<Point3D>& SurfacePoints();
   double SegmentCell() const;
 
   GrowthLists lists_;
@@ -89,6 +90,14 @@ class GrowthGenerator {
   std::vector<char> nodeInIndex_;  // node is an end of an indexed member
   bool indexStale_ = false;
   std::unique_ptr<SegmentIndex> branchIndex_;
+  std::vector<int> branchOwner_;
+  std::vector<Point3D> branchFrom_, branchTo_;
+  struct CachedPoint {
+    double u, v;
+    Point3D point;
+  };
+  std::vector<CachedPoint> pointCache_;
+  std::vector<Point3D> points_;
 };
 
 }  // namespace vornak

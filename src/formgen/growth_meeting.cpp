@@ -149,8 +149,12 @@ void GrowthGenerator::RemoveCrossingBranches(std::vector<FrontRecord>& front) {
     branchIndex_ = std::make_unique<SegmentIndex>(SegmentCell());
   else
     branchIndex_->Clear();
-  std::vector<int> owner;
-  std::vector<Point3D> from, to;
+  std::vector<int>& owner = branchOwner_;
+  std::vector<Point3D>& from = branchFrom_;
+  std::vector<Point3D>& to = branchTo_;
+  owner.clear();
+  from.clear();
+  to.clear();
   auto add = [&](int record, const Point3D& a, const Point3D& b) {
     const int id = static_cast<int>(owner.size());
     owner.push_back(record);
@@ -164,8 +168,8 @@ void GrowthGenerator::RemoveCrossingBranches(std::vector<FrontRecord>& front) {
     if (v.count <= 0) continue;
     bool first = false;
     branchIndex_->Candidates(v.pos, v.child1, [&](int id) {
-      if (!first && SegmentsCross(v.pos, v.child1, from[static_cast<size_t>(id)],
-                                  to[static_cast<size_t>(id)], nullptr) == 1)
+      if (!first && SegmentsCross(v.pos, v.child1, from[static_cast<size_t>(id)], to[static_cast<size_t>(id)],
+                                  nullptr) == 1)
         first = true;
     });
     if (first) {

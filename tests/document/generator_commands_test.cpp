@@ -1,8 +1,8 @@
 // Generate2 and Generate3 on a document: dialogs, what replaces the network and when, out.txt, hints.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "app/session.h"
 #include "common/random.h"
@@ -254,7 +254,8 @@ TEST_F(GeneratorFixture, CancellingTheFullDialogStoresNothingButTheModelSizeCopy
     return false;
   };
   EXPECT_FALSE(doc.EditFormParameters());
-  EXPECT_EQ(titles, (std::vector<std::string>{"Generating Form Parameter", "Generating Form Full Parameter"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Generating Form Parameter", "Generating Form Full Parameter"}));
   EXPECT_EQ(doc.m_pTreeInput->npmax, before.npmax);
   EXPECT_EQ(doc.m_pTreeInput->angle, before.angle);
   EXPECT_EQ(doc.m_pTreeInput->modelSize, (std::array<double, 3>{12, 12, 12}));

@@ -54,8 +54,7 @@ TEST(FormParameterDialog, RandomIntervalsSortAndPushApartWithoutReseeding) {
   const std::string text = RandomStartPoints(20);
   TreeInput t;
   ASSERT_EQ(t.ParseStartPoints(text), 20);
-  for (size_t i = 1; i < t.startPoints.size(); ++i)
-    EXPECT_GE(t.startPoints[i], t.startPoints[i - 1]);
+  for (size_t i = 1; i < t.startPoints.size(); ++i) EXPECT_GE(t.startPoints[i], t.startPoints[i - 1]);
   // The generator goes on from where it was: the next call gives other points.
   EXPECT_NE(RandomStartPoints(20), text);
 }

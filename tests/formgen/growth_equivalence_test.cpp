@@ -44,7 +44,8 @@ TreeInput RandomParameters(std::mt19937& rng) {
   t.initran = static_cast<int>(rng() % 64001);
   const int seeds = 1 + static_cast<int>(rng() % 20);
   t.startPoints.clear();
-  for (int i = 0; i < seeds; ++i) t.startPoints.push_back(unit(rng) < 0.05 ? unit(rng) * 1.4 - 0.2 : unit(rng));
+  for (int i = 0; i < seeds; ++i)
+    t.startPoints.push_back(unit(rng) < 0.05 ? unit(rng) * 1.4 - 0.2 : unit(rng));
   if (unit(rng) < 0.7) std::sort(t.startPoints.begin(), t.startPoints.end());
   t.angle = 15 + 55 * unit(rng);
   t.dangle = unit(rng);
@@ -110,8 +111,8 @@ TEST(GrowthEquivalence, MergesAndCompactionOnCrowdedLists) {
       const double pick = unit(rng);
       // Nodes on a coarse lattice give exact ties in distance.
       double u = std::floor(unit(rng) * 8) / 8, v = 0.5 + (std::floor(unit(rng) * 5) - 2) * t.dminlen / 2;
-      if (pick < 0.3) v = 0.0;                              // on the collapsed edge
-      if (pick > 0.9) u = unit(rng), v = unit(rng);         // anywhere
+      if (pick < 0.3) v = 0.0;                       // on the collapsed edge
+      if (pick > 0.9) u = unit(rng), v = unit(rng);  // anywhere
       base.nodes.push_back({u, v, 0.0, 0});
     }
     for (int i = 0; i < 3 * n; ++i)
@@ -143,7 +144,8 @@ TEST(GrowthEquivalence, RenamesFoldedInOneSweepMatchRenamesOneByOne) {
   for (int round = 0; round < 200; ++round) {
     const int labels = 2 + static_cast<int>(rng() % 12);
     std::vector<BoneMember> members(20), expected;
-    for (BoneMember& m : members) m = {static_cast<int32_t>(rng() % labels), static_cast<int32_t>(rng() % labels)};
+    for (BoneMember& m : members)
+      m = {static_cast<int32_t>(rng() % labels), static_cast<int32_t>(rng() % labels)};
     std::vector<BoneTriangle> triangles, expectedTriangles;
     expected = members;
     NodeRenames renames;
@@ -189,8 +191,9 @@ TEST(GrowthEquivalence, SegmentIndexOffersEveryCrossingSegment) {
       index.Candidates(q.first, q.second, [&](int id) { ++offered[static_cast<size_t>(id)]; });
       for (size_t i = 0; i < segs.size(); ++i) {
         ASSERT_LE(offered[i], 1);
-        if (SegmentsCross(q.first, q.second, segs[i].first, segs[i].second, nullptr) == 1)
+        if (SegmentsCross(q.first, q.second, segs[i].first, segs[i].second, nullptr) == 1) {
           ASSERT_TRUE(offered[i]) << round << " " << k << " " << i;
+        }
       }
     }
   }

@@ -153,9 +153,9 @@ TEST_F(GrowthFixture, ExactlyOneChildInsideTheWedgeTakesSlotOne) {
     random.Seed(static_cast<uint32_t>(seed));
     RandomGenerator copy = random;
     Point3D c1, c2;
-    GrowthGenerator probe(GrowthLists{surfaceNodes, nodes, members, normals, triangles, prevNodes, prevMembers,
-                                      prevTriangles},
-                          input, surface.get(), copy);
+    GrowthGenerator probe(
+        GrowthLists{surfaceNodes, nodes, members, normals, triangles, prevNodes, prevMembers, prevTriangles},
+        input, surface.get(), copy);
     probe.PlaceChildren(f.pos, f.dir, c1, c2);
     const bool in1 = c1.y - 0.2 >= 0, in2 = c2.y - 0.2 >= 0;
     const int n = gen.GrowNode(f);
@@ -222,9 +222,9 @@ TEST_F(GrowthFixture, MiddleLineCutsAndStretchesBranchesAndStopsTheMerge) {
     Point3D expected;
   } cases[] = {
       {{0.2, 0.45, 0}, {0.3, 0.55, 0}, {0.2 + (0.5 - 0.45) / (0.55 - 0.45) * (0.3 - 0.2), 0.5, 0}},  // cut
-      {{0.2, 0.4, 0}, {0.3, 0.49, 0}, {0.2 + (0.5 - 0.4) / (0.49 - 0.4) * (0.3 - 0.2), 0.5, 0}},     // stretch
-      {{0.2, 0.5 - 1e-7, 0}, {0.4, 0.5 + 1e-7, 0}, {(0.4 + 0.2) / 2, 0.5, 0}},                      // flat cut
-      {{0.2, 0.3, 0}, {0.3, 0.4, 0}, {0.3, 0.4, 0}},                                                // untouched
+      {{0.2, 0.4, 0}, {0.3, 0.49, 0}, {0.2 + (0.5 - 0.4) / (0.49 - 0.4) * (0.3 - 0.2), 0.5, 0}},  // stretch
+      {{0.2, 0.5 - 1e-7, 0}, {0.4, 0.5 + 1e-7, 0}, {(0.4 + 0.2) / 2, 0.5, 0}},                    // flat cut
+      {{0.2, 0.3, 0}, {0.3, 0.4, 0}, {0.3, 0.4, 0}},                                              // untouched
   };
   for (const Case& c : cases) {
     nodes.clear();
@@ -268,11 +268,11 @@ TEST_F(GrowthFixture, CrossingBranchesOfEarlierTipsRemoveChildren) {
     int count;
     int expected;
   } cases[] = {
-      {{0.35, 0.45, 0}, {}, 1, 0},                    // single branch crosses the gap: lost
-      {{0.7, 0.7, 0}, {0.7, 0.5, 0}, 2, 2},           // neither crosses
-      {{0.7, 0.7, 0}, {0.35, 0.45, 0}, 2, 1},         // second crosses the gap only: keeps child1
-      {{0.7, 0.7, 0}, {0.2, 0.35, 0}, 2, 0},          // second crosses the gap and U's left branch
-      {{0.35, 0.45, 0}, {0.7, 0.7, 0}, 2, 0},         // first crosses: both lost
+      {{0.35, 0.45, 0}, {}, 1, 0},             // single branch crosses the gap: lost
+      {{0.7, 0.7, 0}, {0.7, 0.5, 0}, 2, 2},    // neither crosses
+      {{0.7, 0.7, 0}, {0.35, 0.45, 0}, 2, 1},  // second crosses the gap only: keeps child1
+      {{0.7, 0.7, 0}, {0.2, 0.35, 0}, 2, 0},   // second crosses the gap and U's left branch
+      {{0.35, 0.45, 0}, {0.7, 0.7, 0}, 2, 0},  // first crosses: both lost
   };
   for (const Case& c : cases) {
     nodes.clear();
@@ -291,7 +291,9 @@ TEST_F(GrowthFixture, CrossingBranchesOfEarlierTipsRemoveChildren) {
     v.child2Node = c.count == 2 ? Node(c.c2.x, c.c2.y) : -1;
     gen.RemoveCrossingBranches(front);
     EXPECT_EQ(front[1].count, c.expected) << c.c1.x << " " << c.c2.x;
-    if (c.expected == 1 && c.count == 2) EXPECT_EQ(front[1].child2Node, -1);
+    if (c.expected == 1 && c.count == 2) {
+      EXPECT_EQ(front[1].child2Node, -1);
+    }
     EXPECT_EQ(front[0].count, 2);
   }
 }
@@ -365,7 +367,8 @@ TEST_F(GrowthFixture, TrimKeepsMembersOnTheLineAndTiesLooseNodesToIt) {
   // Nodes 2 and 3 lost their members but keep triangles: each gains members to the other corners (the
   // first matching corner decides) and moves onto the line at the mean u of the corners, counting each
   // triangle once and using positions as they are when the node's turn comes.
-  EXPECT_EQ(members, (std::vector<BoneMember>{{n0, n1}, {n0, n2}, {n1, n2}, {n3, n2}, {n2, n3}, {n3, n2}, {n3, n3}}));
+  EXPECT_EQ(members,
+            (std::vector<BoneMember>{{n0, n1}, {n0, n2}, {n1, n2}, {n3, n2}, {n2, n3}, {n3, n2}, {n3, n3}}));
   double s2 = 0;
   s2 = s2 + 0.1 + 0.3 + 0.5;
   s2 = s2 + 0.7 + 0.5 + 0.7;

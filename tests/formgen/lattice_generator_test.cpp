@@ -1,10 +1,11 @@
 // The lattice generator's chain on fixed cases: the unjittered lattice, merged seams, triangles, normals.
+#include "formgen/lattice_generator.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "common/random.h"
-#include "formgen/lattice_generator.h"
 
 namespace vornak {
 namespace {

@@ -295,17 +295,18 @@ TEST(TreeProgram, BadInputIsRefusedAndLeavesNoOutput) {
   EXPECT_EQ(RunProgram(dir.path()).code, 0);
 }
 
-int g_renames = 0;
+int g_calls = 0;
 const char* g_failStage = nullptr;
 int g_failAt = 0;
-bool FailNth(const char* stage) { return std::string(stage) == g_failStage && ++g_renames == g_failAt; }
+bool FailNth(const char* stage) { return std::string(stage) == g_failStage && ++g_calls == g_failAt; }
 
 TEST(TreeProgram, AFailedWriteLeavesNeitherFile) {
   Design d(0);
   d.Generate();
-  for (auto [stage, nth] : {std::pair{"write", 1}, {"rename", 1}, {"write", 2}, {"rename", 2}}) {
+  // Each file is opened and renamed once (the write stage may be asked once per chunk).
+  for (auto [stage, nth] : {std::pair{"open", 1}, {"rename", 1}, {"open", 2}, {"rename", 2}}) {
     SCOPED_TRACE(std::string(stage) + " " + std::to_string(nth));
-    g_renames = 0;
+    g_calls = 0;
     g_failStage = stage;
     g_failAt = nth;
     SetFileFaultHookForTesting(FailNth);

@@ -70,9 +70,11 @@ void ExpectSound(const TreeParameters& p, const GrownNetwork& n, const std::stri
       const Point3D &c = n.nodes[static_cast<size_t>(k[0])], &d = n.nodes[static_cast<size_t>(k[1])];
       ASSERT_NE(SegmentsCross(a, b, c, d, nullptr), 1) << "members " << i << " and " << j << " cross";
       // No node lies on a member it does not end.
-      for (int e : {k[0], k[1]})
-        if (e != m[0] && e != m[1])
+      for (int e : {k[0], k[1]}) {
+        if (e != m[0] && e != m[1]) {
           ASSERT_GT(SegmentDistance(n.nodes[static_cast<size_t>(e)], a, b), 1e-9) << "a node on member " << i;
+        }
+      }
     }
   for (size_t i = 0; i < n.nodes.size(); ++i)
     for (size_t j = i + 1; j < n.nodes.size(); ++j)
@@ -87,8 +89,9 @@ void ExpectSound(const TreeParameters& p, const GrownNetwork& n, const std::stri
       for (const Circle& c : p.allowedRegions) inside = inside || std::hypot(x - c.x, c.y) <= c.z;
       usable = usable && inside;
     }
-    if (usable && n.nodes.size() < static_cast<size_t>(p.npmax))
+    if (usable && n.nodes.size() < static_cast<size_t>(p.npmax)) {
       EXPECT_NE(std::find(n.nodes.begin(), n.nodes.end(), s), n.nodes.end()) << "starting point " << x;
+    }
   }
   EXPECT_EQ(Parts(n.nodes.size(), n.members), n.components);
 }

@@ -99,7 +99,8 @@ TEST(TreeGenerate, TheSameDesignGivesTheSameFilesAndAnotherSeedOthers) {
 }
 
 TEST(TreeGenerate, EverySurfaceTypeWorks) {
-  // ist = 1 lays the network on the Bezier surface; every other type on the flat unit square.
+  // Every design with a surface is grown on it (the program writes surf.txt for each); a design without
+  // one (STL) on the flat unit square.
   for (int shape : {0, 1, 2, 3, 4}) {
     SCOPED_TRACE(shape);
     Design d(shape == 4 ? 0 : shape);
@@ -116,10 +117,10 @@ TEST(TreeGenerate, EverySurfaceTypeWorks) {
     const auto files = ReadNetwork(d.dir);
     ASSERT_EQ(files.nodes.size(), r.network.nodes.size());
     ASSERT_GT(files.nodes.size(), 7u);
-    if (shape == 0) {
+    if (shape != 4) {
       ExpectNodesOnTheSurface(d, 1e-6);
       EXPECT_TRUE(
-          std::any_of(files.nodes.begin(), files.nodes.end(), [](const Point3D& p) { return p.z > 0.5; }));
+          std::any_of(files.nodes.begin(), files.nodes.end(), [](const Point3D& p) { return p.z > 0.1; }));
       continue;
     }
     for (size_t i = 0; i < files.nodes.size(); ++i) EXPECT_EQ(files.nodes[i], r.network.nodes[i]) << i;
@@ -288,11 +289,12 @@ TEST(TreeProgram, BadInputIsRefusedAndLeavesNoOutput) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
               (c.tree ? 1 : 0) + (c.surf ? 1 : 0));
   }
-  // Without the Bezier surface type surf.txt is not needed, and not read.
+  // Without the Bezier surface type surf.txt is not needed; when it is there it must be sound.
   ScratchDir dir;
   WriteTextFile(dir.File("tree.txt"), flat);
-  WriteTextFile(dir.File("surf.txt"), "garbage");
   EXPECT_EQ(RunProgram(dir.path()).code, 0);
+  WriteTextFile(dir.File("surf.txt"), "garbage");
+  EXPECT_EQ(RunProgram(dir.path()).code, 1);
 }
 
 int g_calls = 0;

@@ -47,12 +47,16 @@ int RunTreeProgram(const std::string& dirName, std::FILE* out, std::FILE* err) {
   TreeParameters p;
   if (!ParseTreeFile(text, p, error)) return Fail(dir, err, error);
 
+  // The design program writes surf.txt whenever its design has a surface (vault, dome, torus and
+  // twisted alike) and removes it for a design without one. So a surf.txt that is there is grown on;
+  // only ist = 1 insists on one, and without one the square lies flat at z = 0.
   std::unique_ptr<GeneratorSurface> surface;
-  if (p.ist == 1) {
-    if (!ReadWholeFile((dir / "surf.txt").string(), text))
-      return Fail(dir, err,
-                  "cannot read surf.txt in " + dir.string() +
-                      ": the surface type (ist = 1) is the Bezier surface of that file");
+  const bool haveSurface = ReadWholeFile((dir / "surf.txt").string(), text);
+  if (!haveSurface && p.ist == 1)
+    return Fail(dir, err,
+                "cannot read surf.txt in " + dir.string() +
+                    ": the surface type (ist = 1) is the Bezier surface of that file");
+  if (haveSurface) {
     SurfacePatches patches;
     if (!ParseSurfaceFile(text, patches, error)) return Fail(dir, err, error);
     surface = std::make_unique<PatchSurface>(std::move(patches));

@@ -60,6 +60,8 @@ int CmdGenerateTree(Context& ctx, Args& args);
 bool SaveResult(Session& s, const std::string& opened, const std::string& out);
 bool ParseOnOff(const std::string& text, const char* what);
 int CmdRender(Context& ctx, Args& args);
+// generate GENERATOR FILE.dvl ...: one entry per generator in its own small table.
+int CmdGenerate(Context& ctx, Args& args);
 
 // Text and JSON summaries of a design.
 std::string PrintDesign(Session& s);

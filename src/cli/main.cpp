@@ -37,6 +37,17 @@ const char* kUsage =
     "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"
     "  render FILE.dvl OUT.png [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
     "                      paint the design as the view does (default 800x600) and write a PNG\n"
+    "  generate tree FILE.dvl [-o OUT.dvl]\n"
+    "                      the external form generator (Generate) with the form parameters as they are\n"
+    "  generate lattice FILE.dvl [--max-length A] [--min-length B] [--distribution C]\n"
+    "                  [--model-size M] [-o OUT.dvl]\n"
+    "                      a jittered lattice network on the surface (Generate3)\n"
+    "  generate growth FILE.dvl [--seed N] [--start \"x x ...\" | --count N [--even | --random]]\n"
+    "                  [--length low|middle|high] [--angle low|middle|high] [--model-size M]\n"
+    "                  [--max-nodes N] [-o OUT.dvl]\n"
+    "                      a branching network grown from both edges (Generate2)\n"
+    "                      both answer the generator's dialogs from the options, write out.txt\n"
+    "                      into the application directory and save the design (or to OUT.dvl)\n"
     "\n"
     "options:\n"
     "  --help     show this help\n"
@@ -72,10 +83,12 @@ int main(int argc, char** argv) {
   }
   using Handler = int (*)(Context&, Args&);
   static const std::map<std::string, Handler> commands = {
-      {"new", CmdNew},           {"info", CmdInfo}, {"resave", CmdResave},
-      {"settings", CmdSettings}, {"load", CmdLoad}, {"hole", CmdHole},
-      {"render", CmdRender},     {"optimize", CmdOptimize}, {"report", CmdReport},
-      {"export-dxf", CmdExportDxf},
+      {"new", CmdNew},           {"info", CmdInfo},
+      {"resave", CmdResave},     {"settings", CmdSettings},
+      {"load", CmdLoad},         {"hole", CmdHole},
+      {"render", CmdRender},     {"optimize", CmdOptimize},
+      {"report", CmdReport},     {"export-dxf", CmdExportDxf},
+      {"generate", CmdGenerate},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

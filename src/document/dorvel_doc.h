@@ -71,6 +71,10 @@ class CDorvelDoc {
 
   // The form parameter dialogs before a generation; true when confirmed and stored.
   bool EditFormParameters();
+  // The internal generators (generator_commands.cpp) and the growth run behind Generate2.
+  void OnGenerate2();
+  void OnGenerate3();
+  int RunGrowthGenerator();
 
   // The external programs and their results.
   void OnGenerate();

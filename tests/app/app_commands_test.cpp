@@ -1,6 +1,7 @@
 // The application's file commands through the router: New with its shape dialog, the save prompt,
 // Save As, the recent files and the Environment Setting.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,8 @@ struct AppFixture : testing::Test {
   int shapeChoice = 1;
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("vornak_app_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("vornak_app_" + std::to_string(::getpid()) + "_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     s = std::make_unique<Session>(profile, host, dir.string());

@@ -14,7 +14,8 @@ struct CliFixture : testing::Test {
   fs::path dir;
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("vornak_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("vornak_cli_" + std::to_string(::getpid()) + "_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -36,7 +36,7 @@ long long PeakMemoryOf(const std::vector<std::string>& args) {
 }
 
 TEST(LargeDocument, MillionNodesOpenSaveAndReopenEqualWithinThreeTimesTheFileSize) {
-  fs::path dir = fs::temp_directory_path() / "vornak_large_document";
+  fs::path dir = fs::temp_directory_path() / ("vornak_large_document_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   MemoryProfile profile;

@@ -1,5 +1,6 @@
 // Archive encodings, number formatting, tokens, the random generator and plane geometry.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cmath>
@@ -191,7 +192,7 @@ TEST(PlaneGeometry, CcwAngle) {
 }
 
 TEST(TextFile, ChunkedReadStopsAtShortChunkAndCutsAtNul) {
-  auto dir = std::filesystem::temp_directory_path() / "vornak_textfile_test";
+  auto dir = std::filesystem::temp_directory_path() / ("vornak_textfile_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "t.txt").string();
   std::string text(300, 'x');
@@ -213,7 +214,7 @@ namespace vornak {
 namespace {
 
 TEST(TextFile, AtomicWriteReplacesWholeOrNothing) {
-  auto dir = std::filesystem::temp_directory_path() / "vornak_atomic_test";
+  auto dir = std::filesystem::temp_directory_path() / ("vornak_atomic_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string path = (dir / "f.txt").string();

@@ -1,5 +1,6 @@
 // The .dvl archive through the safe open and save: round trips, versions, truncation, failed saves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -16,9 +17,8 @@ struct ArchiveFixture : testing::Test {
   ScriptedHost host;
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("vornak_archive_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("vornak_archive_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -2,10 +2,12 @@
 // crashes, garbage and half-written files; and the exchange files the commands write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "app/session.h"
+#include "common/number_format.h"
 #include "common/text_file.h"
 #include "optimise/optimiser_dialogs.h"
 #include "resources/command_ids.h"
@@ -24,7 +26,8 @@ struct ExternalFixture : testing::Test {
 
   void SetUp() override {
     appDir = fs::temp_directory_path() /
-             ("vornak_ext_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("vornak_ext_" + std::to_string(::getpid()) + "_" +
+              std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(appDir);
     fs::create_directories(appDir);
     s = std::make_unique<Session>(profile, host, appDir.string());
@@ -244,6 +247,29 @@ TEST_F(ExternalFixture, DxfExportFollowsTheExtensionRule) {
   EXPECT_TRUE(fs::exists(chosen));
   s->Execute(ID_TEST_DXF);
   EXPECT_EQ(Read("opt.dxf"), Read("out/Members.DXF"));
+  // An independent DXF reader finds the same 3DFACE corners.
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "ezdxf (Debian's python3-ezdxf) is not installed: DXF read-back not checked";
+  }
+  std::string script = (appDir / "read.py").string(), listed = (appDir / "faces.txt").string();
+  WriteTextFile(script,
+                "import ezdxf, sys\n"
+                "doc = ezdxf.readfile(sys.argv[1])\n"
+                "for f in doc.modelspace().query('3DFACE'):\n"
+                "    print(f.dxf.layer, f.dxf.color, ' '.join('%.6f %.6f %.6f' % tuple(v) for v in\n"
+                "          (f.dxf.vtx0, f.dxf.vtx1, f.dxf.vtx2, f.dxf.vtx3)))\n");
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + chosen + " > " + listed).c_str()), 0);
+  std::string expected;
+  for (const auto& face : s->Doc().m_pBoneTree->m_aFaces) {
+    expected += "OPTOMIZED_LAYER 5";
+    for (int k = 0; k < 4; ++k) {
+      const Point3D& v = face->vertices[static_cast<size_t>(k)];
+      expected +=
+          " " + FormatFixed(v.x * 20000) + " " + FormatFixed(v.y * 20000) + " " + FormatFixed(v.z * 20000);
+    }
+    expected += "\n";
+  }
+  EXPECT_EQ(Read("faces.txt"), expected);
   EXPECT_EQ(Read("opt.dxf").substr(0, 27), " 0\r\nSECTION\r\n 2\r\nENTITIES\r\n");
 }
 

@@ -1,0 +1,134 @@
+// generate: the network generators on a design file, their dialogs answered from the options.
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "cli/cli.h"
+#include "formgen/form_full_parameter_dialog.h"
+#include "formgen/form_parameter_dialog.h"
+#include "formgen/lattice_parameter_dialog.h"
+#include "resources/command_ids.h"
+
+namespace vornak::cli {
+
+namespace {
+
+int Choice(const std::string& name, const char* option) {
+  static const char* names[] = {"low", "middle", "high"};
+  for (int i = 0; i < 3; ++i)
+    if (name == names[i]) return i;
+  throw UsageError{std::string(option) + " takes low, middle or high, not '" + name + "'"};
+}
+
+// Opens the design, gives the command through the router, and saves the design when the command
+// replaced its network. A refused dialog value (already printed) changes nothing.
+int RunGenerator(Context& ctx, const std::string& path, const std::string& out, int command) {
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (!OpenInto(s, path)) return 1;
+  if (!s.Doc().m_pSurface) {
+    std::fprintf(stderr, "vornak-cli generate: %s has no surface to generate on\n", path.c_str());
+    return 1;
+  }
+  const int messages = ctx.host.messageCount;
+  s.Execute(command);
+  if (!s.Doc().IsModified()) {
+    if (ctx.host.messageCount == messages)
+      std::fprintf(stderr, "vornak-cli generate: nothing was generated\n");
+    return 1;
+  }
+  if (!SaveFrom(s, out.empty() ? path : out)) return 1;
+  const CBoneTree& tree = *s.Doc().m_pBoneTree;
+  std::printf("%zu nodes, %zu members, %zu triangles\n", tree.m_aNodes.size(), tree.m_aMembers.size(),
+              tree.m_aTriangles.size());
+  return ctx.host.messageCount == messages ? 0 : 1;  // out.txt could not be written
+}
+
+int CmdGenerateLattice(Context& ctx, Args& args) {
+  std::string out, maxLength, minLength, distribution, modelSize;
+  args.Value("-o", out);
+  const bool hasMax = args.Value("--max-length", maxLength);
+  const bool hasMin = args.Value("--min-length", minLength);
+  const bool hasDistribution = args.Value("--distribution", distribution);
+  const bool hasSize = args.Value("--model-size", modelSize);
+  const std::string path = args.Positional("FILE.dvl");
+  args.Done();
+  ctx.host.answer = [&](DialogModel& m) {
+    auto* d = dynamic_cast<LatticeParameterDialog*>(&m);
+    if (!d) return false;
+    if (hasMax) d->maxLengthText = maxLength;
+    if (hasMin) d->minLengthText = minLength;
+    if (hasDistribution) d->distributionText = distribution;
+    if (hasSize) d->modelSizeText = modelSize;
+    return true;
+  };
+  return RunGenerator(ctx, path, out, ID_GENERATE3);
+}
+
+int CmdGenerateGrowth(Context& ctx, Args& args) {
+  std::string out, seed, start, count, length, angle, modelSize, maxNodes;
+  args.Value("-o", out);
+  const bool hasSeed = args.Value("--seed", seed);
+  const bool hasStart = args.Value("--start", start);
+  const bool hasCount = args.Value("--count", count);
+  const bool even = args.Flag("--even");
+  const bool random = args.Flag("--random");
+  const int lengthChoice = args.Value("--length", length) ? Choice(length, "--length") : -1;
+  const int angleChoice = args.Value("--angle", angle) ? Choice(angle, "--angle") : -1;
+  const bool hasSize = args.Value("--model-size", modelSize);
+  const bool hasNodes = args.Value("--max-nodes", maxNodes);
+  const std::string path = args.Positional("FILE.dvl");
+  args.Done();
+  if (even && random) throw UsageError{"give --even or --random, not both"};
+  if (hasStart && (hasCount || even || random))
+    throw UsageError{"--start gives the points itself; it does not go with --count, --even or --random"};
+  const int mode = even ? 0 : random ? 1 : -1;
+
+  ctx.host.answer = [&](DialogModel& m) {
+    if (auto* d = dynamic_cast<FormParameterDialog*>(&m)) {
+      if (hasSize) d->modelSizeText = modelSize;
+      if (hasNodes) d->maxNodesText = maxNodes;
+      if (lengthChoice >= 0) d->OnLengthClicked(lengthChoice);
+      if (angleChoice >= 0) d->OnAngleClicked(angleChoice);
+      // One regeneration, as after typing the count and then choosing the spacing.
+      std::optional<FieldError> refused;
+      if (mode >= 0) {
+        if (hasCount) d->countText = count;
+        refused = d->OnModeClicked(mode);
+      } else if (hasCount) {
+        refused = d->OnCountEdited(count);
+      }
+      if (refused) {
+        ctx.host.MessageBox(refused->message);
+        ++ctx.host.refusals;
+        return false;
+      }
+      // The seed and the point coordinates are only in the full dialog.
+      if (hasSeed || hasStart) d->OnFullParameterClicked();
+      return true;
+    }
+    if (auto* f = dynamic_cast<FormFullParameterDialog*>(&m)) {
+      if (hasSeed) f->seedText = seed;
+      if (hasStart) f->startText = start;
+      return true;
+    }
+    return false;
+  };
+  return RunGenerator(ctx, path, out, ID_GENERATE2);
+}
+
+}  // namespace
+
+int CmdGenerate(Context& ctx, Args& args) {
+  using Handler = int (*)(Context&, Args&);
+  static const std::map<std::string, Handler> generators = {
+      {"tree", CmdGenerateTree},
+      {"lattice", CmdGenerateLattice},
+      {"growth", CmdGenerateGrowth},
+  };
+  const std::string name = args.Positional("generator");
+  auto it = generators.find(name);
+  if (it == generators.end()) throw UsageError{"unknown generator '" + name + "'"};
+  return it->second(ctx, args);
+}
+
+}  // namespace vornak::cli

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,23 +27,9 @@ namespace vornak::testing_gui {
 
 namespace fs = std::filesystem;
 
-inline QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "test_gui";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  // The offscreen platform says this for every window; it only hides what matters.
-  static const QtMessageHandler previous =
-      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (text.contains("propagateSizeHints")) return;
-        if (previous)
-          previous(type, context, text);
-        else
-          std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-      });
-  return app;
-}
+// The one application of the test program (qt_environment.cpp): made before the first test and
+// destroyed after the last, while Qt's own globals still exist.
+QApplication& Application();
 
 template <typename W>
 W* Child(QObject& parent, const char* name) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "gui/icons.h"
 #include "gui_fixture.h"
 #include "resources/command_ids.h"
 
@@ -28,17 +29,20 @@ struct Tour : GuiFixture {
     QPixmap shot = w.screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height());
     EXPECT_TRUE(shot.save(QString::fromStdString((out / (name + ".png")).string())));
   }
-  static std::string FileName(const std::string& title) {
-    std::string name;
-    for (char c : title) {
-      if (std::isalnum(static_cast<unsigned char>(c)))
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      else if (!name.empty() && name.back() != '_')
-        name += '_';
-    }
-    while (!name.empty() && name.back() == '_') name.pop_back();
-    return name;
-  }
+  // The file names of each window title, in the order the tour meets them; later ones are not taken.
+  const std::map<std::string, std::vector<std::string>> names = {
+      {"Initial Shape", {"initial_shape"}},
+      {"Document Setting", {"document_setting"}},
+      {"Workplane settings", {"workplane_settings"}},
+      {"Environment Setting", {"environment_setting"}},
+      {"About Vornak-2w", {"about"}},
+      {"Avoid Hole Setting", {"avoid_hole_setting"}},
+      {"Set Hole", {"set_hole"}},
+      {"Vertical Load", {"vertical_load"}},
+      {"3D Load", {"load_3d"}},
+      {"Aptmizing (Optimizing) Parameter", {"optimizing_parameter"}},
+      {"Confirm optimizing result", {"optimizing_message", "confirm_result"}},
+  };
   void ShootMain(const std::string& name) {
     QApplication::processEvents();
     View().repaint();
@@ -62,10 +66,14 @@ TEST_F(Tour, ScreenshotTour) {
   }
   beforeAnswer = [this](QDialog& d) {
     if (qobject_cast<QMessageBox*>(&d) || qobject_cast<QFileDialog*>(&d)) return;
-    std::string name = FileName(d.windowTitle().toStdString());
-    if (seen[name]++) name += "_" + std::to_string(seen[name]);
-    Shoot(d, name);
+    const std::string title = d.windowTitle().toStdString();
+    auto it = names.find(title);
+    ASSERT_NE(it, names.end()) << title;
+    const size_t n = static_cast<size_t>(seen[title]++);
+    if (n < it->second.size()) Shoot(d, it->second[n]);
   };
+  // The installed icon is the window's own picture.
+  EXPECT_TRUE(ApplicationPixmap(64).save(QString::fromStdString((out / "vornak-2w.png").string())));
   ASSERT_TRUE(Start());
   ShootMain("main_window");
 
@@ -112,11 +120,23 @@ TEST_F(Tour, ScreenshotTour) {
   Key(Qt::Key_F10);
   ShootMain("main_window_load");
 
+  // The model is 20 m across, not the 1 m an STL model starts with; plates drawn 25 times as wide
+  // as they are, so that they show at this size.
+  onDialog = [](QDialog& d) {
+    Type(d, "modelSizeX", "20");
+    Click(d, "scaleCustom");
+    Type(d, "memberScale", "2500");
+    Click(d, "ok");
+    return d.result();
+  };
+  Trigger(ID_DOCUMENT_SETTING);
   onDialog = [](QDialog& d) {
     Click(d, "ok");
     return d.result();
   };
   Key(Qt::Key_F8);
+  Trigger(ID_SELECT_OPENED_SURFACE);
+  Key(Qt::Key_Home);
   ShootMain("main_window_sized");
   Trigger(ID_CONFIRM_RESULT);
 

@@ -8,9 +8,20 @@ namespace vornak {
 std::unique_ptr<QDialog> CreateModelDialog(DialogModel& model, UiHost& host, QWidget* parent) {
   using Maker = std::unique_ptr<QDialog> (*)(DialogModel&, UiHost&, QWidget*);
   static const Maker makers[] = {
-      MakeDocumentSettingDialog, MakeLoad3DDialog,     MakeVerticalLoadDialog,       MakeSetHoleDialog,
-      MakeAvoidHoleDialog,       MakeWorkplaneDialog,  MakeInitialShapeDialog,       MakeEnvironmentDialog,
-      MakeAboutDialog,           MakeResultTextDialog, MakeOptimiserParameterDialog,
+      MakeDocumentSettingDialog,
+      MakeLoad3DDialog,
+      MakeVerticalLoadDialog,
+      MakeSetHoleDialog,
+      MakeAvoidHoleDialog,
+      MakeWorkplaneDialog,
+      MakeInitialShapeDialog,
+      MakeEnvironmentDialog,
+      MakeAboutDialog,
+      MakeResultTextDialog,
+      MakeOptimiserParameterDialog,
+      MakeFormParameterDialog,
+      MakeFormFullParameterDialog,
+      MakeLatticeParameterDialog,
   };
   for (Maker make : makers)
     if (auto dialog = make(model, host, parent)) return dialog;

@@ -26,5 +26,8 @@ std::unique_ptr<QDialog> MakeEnvironmentDialog(DialogModel& model, UiHost& host,
 std::unique_ptr<QDialog> MakeAboutDialog(DialogModel& model, UiHost& host, QWidget* parent);
 std::unique_ptr<QDialog> MakeOptimiserParameterDialog(DialogModel& model, UiHost& host, QWidget* parent);
 std::unique_ptr<QDialog> MakeResultTextDialog(DialogModel& model, UiHost& host, QWidget* parent);
+std::unique_ptr<QDialog> MakeFormParameterDialog(DialogModel& model, UiHost& host, QWidget* parent);
+std::unique_ptr<QDialog> MakeFormFullParameterDialog(DialogModel& model, UiHost& host, QWidget* parent);
+std::unique_ptr<QDialog> MakeLatticeParameterDialog(DialogModel& model, UiHost& host, QWidget* parent);
 
 }  // namespace vornak

@@ -5,8 +5,12 @@ cd "$(dirname "$0")"
 if [ ! -x build/bin/vornak-cli ] || [ -n "${VORNAK_REBUILD:-1}" ]; then
   VORNAK_BUILD_ONLY=1 ./test.sh --build-only
 fi
-if [ -x build/bin/vornak ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  exec build/bin/vornak "$@"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -x build/bin/vornak ]; then
+    exec build/bin/vornak "$@"
+  fi
+  echo "The desktop program was not built (is Qt 6 Widgets installed?): running the command-line demo instead."
+else
+  echo "No display found: running the command-line demo instead."
 fi
-echo "No display found: running the command-line demo instead."
 exec build/bin/vornak-cli new vault --print

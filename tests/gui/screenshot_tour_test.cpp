@@ -29,7 +29,8 @@ struct Tour : GuiFixture {
     QPixmap shot = w.screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height());
     EXPECT_TRUE(shot.save(QString::fromStdString((out / (name + ".png")).string())));
   }
-  // The file names of each window title, in the order the tour meets them; later ones are not taken.
+  // The file names of each window title (or name, where titles are shared), in the order the tour meets them;
+  // later ones are not taken.
   const std::map<std::string, std::vector<std::string>> names = {
       {"Initial Shape", {"initial_shape"}},
       {"Document Setting", {"document_setting"}},
@@ -41,6 +42,9 @@ struct Tour : GuiFixture {
       {"Vertical Load", {"vertical_load"}},
       {"3D Load", {"load_3d"}},
       {"Aptmizing (Optimizing) Parameter", {"optimizing_parameter"}},
+      {"formParameterDialog", {"form_parameter"}},
+      {"formFullParameterDialog", {"form_full_parameter"}},
+      {"latticeParameterDialog", {"lattice_parameter"}},
       {"Confirm optimizing result", {"optimizing_message", "confirm_result"}},
   };
   void ShootMain(const std::string& name) {
@@ -66,7 +70,8 @@ TEST_F(Tour, ScreenshotTour) {
   }
   beforeAnswer = [this](QDialog& d) {
     if (qobject_cast<QMessageBox*>(&d) || qobject_cast<QFileDialog*>(&d)) return;
-    const std::string title = d.windowTitle().toStdString();
+    const std::string title =
+        d.objectName().isEmpty() ? d.windowTitle().toStdString() : d.objectName().toStdString();
     auto it = names.find(title);
     ASSERT_NE(it, names.end()) << title;
     const size_t n = static_cast<size_t>(seen[title]++);
@@ -96,15 +101,36 @@ TEST_F(Tour, ScreenshotTour) {
   Trigger(ID_SHADE_SURFACE);
   ShootMain("main_window_holes");
 
-  // A design with a member network for the loads and the optimiser.
-  shapeChoice = 4;
-  chosenFile = VORNAK_TEST_DATA "/stl/dome.stl";
+  // A new vault, then the two internal generators.
+  shapeChoice = 0;
   onDialog = nullptr;
   Trigger(ID_FILE_NEW);
+  Trigger(ID_SHADE_SURFACE);  // off again: the members read better without it
+  onDialog = [](QDialog& d) {
+    Type(d, "maxLength", "0.12");
+    Click(d, "ok");
+    return d.result();
+  };
+  Trigger(ID_GENERATE3);
+  ShootMain("main_window_lattice");
+  onDialog = [](QDialog& d) {
+    if (d.objectName() == "formParameterDialog")
+      Click(d, "fullParameter");
+    else
+      Click(d, "ok");
+    return d.result();
+  };
+  Trigger(ID_GENERATE2);
+  ShootMain("main_window_network");
+
+  // A load on a node near the crown.
   Trigger(ID_LOAD_EDIT_MODE);
   const auto& nodes = Doc().m_pBoneTree->m_aNodes;
-  for (size_t k = nodes.size() / 2; k < nodes.size() && Doc().m_nPicked < 0; ++k)
-    ClickAt(Pixel({nodes[k].x, nodes[k].y, nodes[k].z}));
+  int crown = -1;
+  for (int k = 0; k < static_cast<int>(nodes.size()); ++k)
+    if (crown < 0 || nodes[k].z > nodes[crown].z) crown = k;
+  ASSERT_GE(crown, 0);
+  ClickAt(Pixel({nodes[crown].x, nodes[crown].y, nodes[crown].z}));
   ASSERT_GE(Doc().m_nPicked, 0);
   onDialog = [](QDialog& d) {
     if (d.windowTitle() == "Vertical Load") {
@@ -120,12 +146,10 @@ TEST_F(Tour, ScreenshotTour) {
   Key(Qt::Key_F10);
   ShootMain("main_window_load");
 
-  // The model is 20 m across, not the 1 m an STL model starts with; plates drawn 25 times as wide
-  // as they are, so that they show at this size.
+  // Plates drawn ten times as wide as they are, so that they show on a 20 m roof.
   onDialog = [](QDialog& d) {
-    Type(d, "modelSizeX", "20");
     Click(d, "scaleCustom");
-    Type(d, "memberScale", "2500");
+    Type(d, "memberScale", "1000");
     Click(d, "ok");
     return d.result();
   };
@@ -135,8 +159,7 @@ TEST_F(Tour, ScreenshotTour) {
     return d.result();
   };
   Key(Qt::Key_F8);
-  Trigger(ID_SELECT_OPENED_SURFACE);
-  Key(Qt::Key_Home);
+  Trigger(ID_VIEW_ROTATE);
   ShootMain("main_window_sized");
   Trigger(ID_CONFIRM_RESULT);
 

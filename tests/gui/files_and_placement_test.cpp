@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <fstream>
+#include <iterator>
 
 #include "gui_fixture.h"
 #include "resources/command_ids.h"
@@ -159,6 +160,23 @@ TEST_F(GuiFixture, WindowPlacementIsKeptAcrossStartsMaximisedIncluded) {
   Window().showNormal();
   QApplication::processEvents();
   EXPECT_EQ(Window().geometry(), set);
+}
+
+TEST_F(GuiFixture, TheProfileFileHasTheSectionsOfTheEntries) {
+  {
+    QtProfile ini(Ini());
+    ini.SetInt("General", "MemberScale", 40);
+    ini.SetString("Recent File List", "File1", "/tmp/a.dvl");
+    ini.SetInt("Hole", "ListColumn00", 60);
+  }
+  std::ifstream in(Ini());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[General]\nMemberScale=40"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Recent%20File%20List]\nFile1=/tmp/a.dvl"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Hole]\nListColumn00=60"), std::string::npos) << text;
+  QtProfile again(Ini());
+  EXPECT_EQ(again.GetInt("General", "MemberScale", 0), 40);
+  EXPECT_EQ(again.GetString("Recent File List", "File1", ""), "/tmp/a.dvl");
 }
 
 TEST_F(GuiFixture, APlacementOnNoScreenGivesTheDefaultPlacement) {

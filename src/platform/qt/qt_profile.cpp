@@ -7,7 +7,10 @@
 namespace vornak {
 
 namespace {
+// QSettings keeps its INI section [General] for keys outside any group (a group named General would be
+// written as [%General]), so the profile's "General" entries live there.
 QString Key(const std::string& section, const std::string& entry) {
+  if (section == "General") return QString::fromStdString(entry);
   return QString::fromStdString(section) + "/" + QString::fromStdString(entry);
 }
 }  // namespace

@@ -235,7 +235,9 @@ void MainWindow::UpdateRecentFiles() {
     a->setVisible(used);
     if (!used) continue;
     const QString path = Q(files[static_cast<size_t>(i)]);
-    const QString text = QString("&%1 %2").arg(i + 1).arg(metrics.elidedText(path, Qt::ElideMiddle, 360));
+    // An "&" of the path is shown, not taken for the item's mnemonic.
+    const QString shown = metrics.elidedText(path, Qt::ElideMiddle, 360).replace("&", "&&");
+    const QString text = QString("&%1 %2").arg(i + 1).arg(shown);
     if (a->text() != text) a->setText(text);
   }
 }

@@ -41,8 +41,9 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 echo "== core tests under the sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNAK_SANITIZE=ON -DVORNAK_WITH_QT=OFF \
-      -DVORNAK_TOOLS=OFF >/dev/null
+# -O1 as the sanitizers' own documentation advises: the checks stay, the tests run several times faster.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+      -DVORNAK_SANITIZE=ON -DVORNAK_WITH_QT=OFF -DVORNAK_TOOLS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L core --output-on-failure -j "$jobs" --timeout 900

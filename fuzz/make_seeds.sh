@@ -22,3 +22,9 @@ if [ -f $ex/opt_default_auto.txt ]; then
   { cat $ex/opt_default_auto.txt; printf '\0'; printf '0.001 0.025 0.05 0.075'; printf '\0';
     cat $ex/load_one.txt; printf '\0'; cat $ex/out_three.txt; } > "$dest/opt_input_fuzz/three_nodes"
 fi
+# tree.exe's two inputs as one seed (tree.txt, NUL, surf.txt).
+mkdir -p "$dest/tree_input_fuzz"
+if [ -f $ex/tree_default.txt ] && [ -f $ex/surf_vault.txt ]; then
+  { cat $ex/tree_default.txt; printf '\0'; cat $ex/surf_vault.txt; } > "$dest/tree_input_fuzz/vault"
+  { cat $ex/tree_regions.txt; printf '\0'; cat $ex/surf_vault.txt; } > "$dest/tree_input_fuzz/regions"
+fi

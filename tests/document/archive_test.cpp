@@ -1,5 +1,6 @@
 // The .dvl archive through the safe open and save: round trips, versions, truncation, failed saves.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -215,6 +216,37 @@ TEST_F(ArchiveFixture, FailedSaveLeavesTheOldFileByteIdentical) {
   EXPECT_NE(Bytes(path), old);
   // A folder that does not exist fails the same way.
   EXPECT_STREQ(s.Save(Path("no/such/folder.dvl")), "Failed to save document.");
+}
+
+TEST_F(ArchiveFixture, ProcessKilledBetweenWriteAndRenameLeavesTheOldFile) {
+  Session s(profile, host, dir.string());
+  s.NewDocument(0);
+  std::string path = Path("kill.dvl");
+  ASSERT_EQ(s.Save(path), nullptr);
+  std::string old = Bytes(path);
+  s.NewDocument(2);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The whole new archive is on disk under its temporary name when the process dies.
+    SetFileFaultHookForTesting([](const char* stage) {
+      if (std::string(stage) == "rename") _exit(9);
+      return false;
+    });
+    s.Save(path, false);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 9);
+  EXPECT_EQ(Bytes(path), old);
+  // The next save still works and replaces it.
+  ASSERT_EQ(s.Save(path), nullptr);
+  EXPECT_NE(Bytes(path), old);
+  Session reopened(profile, host, dir.string());
+  EXPECT_EQ(reopened.Open(path), nullptr);
+  EXPECT_EQ(reopened.Doc().m_pTreeInput->ist, 3);
 }
 
 }  // namespace

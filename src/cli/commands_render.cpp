@@ -44,10 +44,14 @@ int CmdRender(Context& ctx, Args& args) {
     throw UsageError{"--view is default, plan, xz or yz, not '" + viewName + "'"};
 
   Session s(ctx.profile, ctx.host, ctx.appDir);
-  s.SetClientSize(width, height);
   if (!OpenInto(s, in)) return 1;
   CDorvelView& view = s.View();
+  // A picture of another size shows the same stretch of the view, scaled: the window keeps the
+  // rectangle it showed (a window being resized would keep its scale instead and crop).
+  const double x1 = view.windowMinX, y1 = view.windowMinY, x2 = view.windowMaxX, y2 = view.windowMaxY;
+  const bool resized = view.clientRect.Width() != width || view.clientRect.Height() != height;
   view.ApplyClientSize(width, height);
+  if (resized) view.SetWindow(x1, y1, x2, y2, 0);
   if (command) s.Execute(command);
   if (shade) view.showShadedSurface = 1;
 #ifdef VORNAK_HAVE_QT_RENDER

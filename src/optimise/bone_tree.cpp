@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "common/number_format.h"
+#include "common/plane_geometry.h"
 #include "common/tokens.h"
 
 namespace vornak {
@@ -14,7 +15,6 @@ namespace vornak {
 namespace {
 
 constexpr int kRecordVersion = 4;
-constexpr double kFloatMax = 3.4028234663852886e+38;
 constexpr double kCoincident = 1e-6;
 
 Point3D Position(const BoneNode& n) { return {n.x, n.y, n.z}; }
@@ -344,8 +344,8 @@ void CBoneTree::CompactNetwork() {
 }
 
 void CBoneTree::GetBounds(Point3D& min, Point3D& max) const {
-  min = {kFloatMax, kFloatMax, kFloatMax};
-  max = {-kFloatMax, -kFloatMax, -kFloatMax};
+  min = {kFltMax, kFltMax, kFltMax};
+  max = {-kFltMax, -kFltMax, -kFltMax};
   for (const BoneNode& n : m_aNodes) {
     if (n.x < min.x) min.x = n.x;
     if (n.y < min.y) min.y = n.y;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/plane_geometry.h"
 #include "common/tokens.h"
 
 namespace vornak {
@@ -14,7 +15,6 @@ namespace vornak {
 namespace {
 
 constexpr double kNodeTolerance = 2.220446049250313e-16;
-constexpr double kFloatMax = 3.4028234663852886e38;
 
 // --- text -----------------------------------------------------------------------------------------
 
@@ -361,8 +361,8 @@ Point3D StlPolygonNormal(const StlPolygon& polygon) {
 void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<Point3D>& normals,
                      StlNetwork& out) {
   out = StlNetwork();
-  out.min = {kFloatMax, kFloatMax, kFloatMax};
-  out.max = {-kFloatMax, -kFloatMax, -kFloatMax};
+  out.min = {kFltMax, kFltMax, kFltMax};
+  out.max = {-kFltMax, -kFltMax, -kFltMax};
   size_t vertices = 0;
   for (const StlPolygon& polygon : polygons) vertices += polygon.size();
   // Closed meshes have about half as many vertices as triangles, and three halves as many edges.

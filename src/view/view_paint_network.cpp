@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/plane_geometry.h"
 #include "document/dorvel_doc.h"
 #include "optimise/bone_tree.h"
 #include "view/dorvel_view.h"
@@ -121,7 +122,7 @@ void CDorvelView::DrawMemberLines(Canvas& dc, const CBoneTree& tree) {
     double depth;
   };
   std::vector<Line> lines;
-  double wMin = 3.4028234663852886e38, wMax = -3.4028234663852886e38;
+  double wMin = kFltMax, wMax = -kFltMax;
   for (int i = 0; i < static_cast<int>(tree.m_aMembers.size()); ++i) {
     Point3D a, b;
     if (!tree.GetMemberEnds(i, a, b)) continue;

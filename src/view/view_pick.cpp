@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/plane_geometry.h"
 #include "document/dorvel_doc.h"
 #include "optimise/bone_tree.h"
 #include "view/dorvel_view.h"
@@ -10,7 +11,7 @@
 namespace vornak {
 
 namespace {
-constexpr double kFarAway = 3.4028234663852886e38;
+constexpr double kFarAway = kFltMax;
 constexpr double kTiny = 2.220446049250313e-16;
 
 double PixelDistance(const CanvasPoint& p, int x, int y) {

@@ -11,6 +11,7 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "document/dorvel_doc.h"
+#include "tests/support/stl_fixtures.h"
 
 namespace vornak {
 namespace {
@@ -27,36 +28,9 @@ struct HintView : DocumentView {
   void OnSelectionCleared() override { ++selectionClears; }
 };
 
-struct Tri {
-  Point3D n, a, b, c;
-};
-
-std::string BinaryStl(const std::vector<Tri>& tris, uint32_t announced) {
-  std::string out(80, '\0');
-  auto put32 = [&out](uint32_t u) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-  };
-  put32(announced);
-  for (const Tri& t : tris) {
-    for (const Point3D& p : {t.n, t.a, t.b, t.c})
-      for (double v : {p.x, p.y, p.z}) put32(std::bit_cast<uint32_t>(static_cast<float>(v)));
-    out.append(2, '\0');
-  }
-  return out;
-}
-
-std::string AsciiStl(const std::vector<Tri>& tris) {
-  auto p3 = [](const Point3D& p) {
-    return FormatGeneral(p.x, 17) + " " + FormatGeneral(p.y, 17) + " " + FormatGeneral(p.z, 17);
-  };
-  std::string out = "solid twin\n";
-  for (const Tri& t : tris) {
-    out += "facet normal " + p3(t.n) + "\n outer loop\n";
-    for (const Point3D& v : {t.a, t.b, t.c}) out += "  vertex " + p3(v) + "\n";
-    out += " endloop\nendfacet\n";
-  }
-  return out + "endsolid twin\n";
-}
+using testing_stl::AsciiStl;
+using testing_stl::BinaryStlAnnouncing;
+using testing_stl::Tri;
 
 // The parts of a network an import writes (a network itself owns faces and cannot be copied).
 struct Snapshot {
@@ -236,7 +210,7 @@ TEST_F(StlImport, PackedAndTextTwinsGiveEqualNetworks) {
   Import(Write("roof.stl", AsciiStl(Roof())));
   ASSERT_TRUE(host.messages.empty());
   Snapshot text(Net());
-  Import(Write("roof_binary.stl", BinaryStl(Roof(), static_cast<uint32_t>(Roof().size()))));
+  Import(Write("roof_binary.stl", BinaryStlAnnouncing(Roof(), static_cast<uint32_t>(Roof().size()))));
   ASSERT_TRUE(host.messages.empty());
   EXPECT_EQ(Net().m_aNodes, text.m_aNodes);
   EXPECT_EQ(Net().m_aMembers, text.m_aMembers);
@@ -251,7 +225,7 @@ TEST_F(StlImport, PackedAndTextTwinsGiveEqualNetworks) {
 
 TEST_F(StlImport, MalformedFilesGiveAMessageOrTheirStatedResult) {
   std::string two = kTwoTriangles;
-  std::string bin = BinaryStl(Roof(), 16);
+  std::string bin = BinaryStlAnnouncing(Roof(), 16);
   std::mt19937 rng(7);
   std::string noise(5000, '\0');
   for (char& c : noise) c = static_cast<char>(rng());
@@ -278,7 +252,8 @@ TEST_F(StlImport, MalformedFilesGiveAMessageOrTheirStatedResult) {
        nullptr, 3, 1},
       {"header claiming more triangles than held", bin.substr(0, bin.size() - 60), "announces 16 triangles",
        0, 0},
-      {"header claiming four billion triangles", BinaryStl(Roof(), 0xffffffffu), "4294967295", 0, 0},
+      {"header claiming four billion triangles", BinaryStlAnnouncing(Roof(), 0xffffffffu), "4294967295", 0,
+       0},
       {"empty file", "", "no STL triangles", 0, 0},
       {"upper-case keywords", "SOLID A\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 1 1 0\nENDLOOP\n",
        "no STL triangles", 0, 0},

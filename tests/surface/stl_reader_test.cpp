@@ -9,48 +9,14 @@
 #include <limits>
 
 #include "common/number_format.h"
+#include "tests/support/stl_fixtures.h"
 
 namespace vornak {
 namespace {
 
-struct Tri {
-  Point3D n, a, b, c;
-};
-
-void PutFloat(std::string& out, double v) {
-  uint32_t u = std::bit_cast<uint32_t>(static_cast<float>(v));
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-}
-
-std::string BinaryStl(const std::vector<Tri>& tris, const std::string& header = "binary test model") {
-  std::string out = header;
-  out.resize(80, '\0');
-  uint32_t n = static_cast<uint32_t>(tris.size());
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((n >> (8 * k)) & 0xff));
-  for (const Tri& t : tris) {
-    for (const Point3D& p : {t.n, t.a, t.b, t.c}) {
-      PutFloat(out, p.x);
-      PutFloat(out, p.y);
-      PutFloat(out, p.z);
-    }
-    out.append(2, '\0');
-  }
-  return out;
-}
-
-// 17 significant digits bring every double back exactly, so a twin of float values reads the same.
-std::string AsciiStl(const std::vector<Tri>& tris) {
-  auto p3 = [](const Point3D& p) {
-    return FormatGeneral(p.x, 17) + " " + FormatGeneral(p.y, 17) + " " + FormatGeneral(p.z, 17);
-  };
-  std::string out = "solid twin\n";
-  for (const Tri& t : tris) {
-    out += "  facet normal " + p3(t.n) + "\n    outer loop\n";
-    for (const Point3D& v : {t.a, t.b, t.c}) out += "      vertex " + p3(v) + "\n";
-    out += "    endloop\n  endfacet\n";
-  }
-  return out + "endsolid twin\n";
-}
+using testing_stl::AsciiStl;
+using testing_stl::BinaryStl;
+using testing_stl::Tri;
 
 const char* kTwoTriangles =
     "solid two\n"

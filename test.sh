@@ -33,7 +33,7 @@ if [ "${CI:-}" = "true" ]; then
   for tool in ccx admesh clang-format; do
     command -v "$tool" >/dev/null || { echo "CI: $tool is missing, its cross-checks cannot run" >&2; exit 1; }
   done
-  python3 -c "import ezdxf" 2>/dev/null || { echo "CI: python3-ezdxf is missing, the DXF cross-check cannot run" >&2; exit 1; }
+  /usr/bin/python3 -c "import ezdxf" 2>/dev/null || { echo "CI: python3-ezdxf is missing, the DXF cross-check cannot run" >&2; exit 1; }
 fi
 
 echo "== house checks"

@@ -26,7 +26,8 @@ void RegisterEditCommands(Session& s) {
   r.Add(ID_ADD_LOAD, {Recorded(doc, "Add Load", kUndoLoads, [&doc] { doc.OnAddLoad(); }), loadEnabled});
   r.Add(ID_ADD_VERTICAL_LOAD,
         {Recorded(doc, "Add Vertical Load", kUndoLoads, [&doc] { doc.OnAddVerticalLoad(); }), loadEnabled});
-  r.Add(ID_REMOVE_LOAD, {Recorded(doc, "Remove Load", kUndoLoads, [&doc] { doc.OnRemoveLoad(); }), loadEnabled});
+  r.Add(ID_REMOVE_LOAD,
+        {Recorded(doc, "Remove Load", kUndoLoads, [&doc] { doc.OnRemoveLoad(); }), loadEnabled});
   auto editHoles = Recorded(doc, "Edit Holes", kUndoParameters, [&doc] { doc.OnEditHole(); });
   r.Add(ID_EDIT_HOLE, {editHoles});
   r.Add(ID_EDIT_HOLES, {editHoles});

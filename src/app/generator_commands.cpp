@@ -9,8 +9,8 @@ namespace vornak {
 std::string NetworkSummary(const CDorvelDoc& doc) {
   const CBoneTree* t = doc.m_pBoneTree.get();
   if (!t) return "no member network";
-  const size_t restrained = std::count_if(t->m_aRestraints.begin(), t->m_aRestraints.end(),
-                                          [](int32_t r) { return r != 0; });
+  const size_t restrained =
+      std::count_if(t->m_aRestraints.begin(), t->m_aRestraints.end(), [](int32_t r) { return r != 0; });
   return std::to_string(t->m_aNodes.size()) + " nodes, " + std::to_string(t->m_aMembers.size()) +
          " members, " + std::to_string(restrained) + " restrained nodes";
 }

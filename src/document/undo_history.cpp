@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "common/number_format.h"
-
 #include "document/dorvel_doc.h"
 
 namespace vornak {
@@ -50,8 +49,7 @@ std::unique_ptr<CBoneTree> CloneNetwork(const CBoneTree& t) {
 template <typename T>
 class NetworkListPart : public UndoPart {
  public:
-  NetworkListPart(std::vector<T> CBoneTree::*list, const CBoneTree& tree)
-      : list_(list), value_(tree.*list) {}
+  NetworkListPart(std::vector<T> CBoneTree::*list, const CBoneTree& tree) : list_(list), value_(tree.*list) {}
   void Swap(CDorvelDoc& doc) override {
     if (doc.m_pBoneTree) (doc.m_pBoneTree.get()->*list_).swap(value_);
   }

@@ -235,7 +235,8 @@ void MainWindow::UpdateUndoTexts() {
     const char* word;
     std::string step;
     const char* key;
-  } items[] = {{ID_EDIT_UNDO, "&Undo", h.UndoName(), "\tCtrl+Z"}, {ID_EDIT_REDO, "&Redo", h.RedoName(), "\tCtrl+Y"}};
+  } items[] = {{ID_EDIT_UNDO, "&Undo", h.UndoName(), "\tCtrl+Z"},
+               {ID_EDIT_REDO, "&Redo", h.RedoName(), "\tCtrl+Y"}};
   for (const auto& item : items) {
     QAction* a = Action(item.id);
     if (!a) continue;

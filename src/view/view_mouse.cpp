@@ -300,7 +300,8 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
     case 8:
     case 9: {
       if (!doc) break;
-      UndoTransaction step(*doc, editMode == 8 ? "Add Opened Surface" : "Remove Opened Surface", kUndoTriangles);
+      UndoTransaction step(*doc, editMode == 8 ? "Add Opened Surface" : "Remove Opened Surface",
+                           kUndoTriangles);
       int value = editMode == 8 ? 1 : 0;
       if (PickOpenedFace(x, y, &value) >= 0) {
         pointPicked = 1;

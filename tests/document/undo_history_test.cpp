@@ -84,8 +84,9 @@ TEST_F(UndoFixture, EveryKindOfStepUndoesAndRedoesInOrder) {
     doc.m_pTreeInput->modelSize = {35, 35, 35};
   });
   states.push_back(Take(doc));
-  Change("Generate2", kUndoNetwork | kUndoParameters | kUndoSettings,
-         [&] { doc.ReplaceNetwork().m_aNodes.push_back({0, 0, 0, 0}); });
+  Change("Generate2", kUndoNetwork | kUndoParameters | kUndoSettings, [&] {
+    doc.ReplaceNetwork().m_aNodes.push_back({0, 0, 0, 0});
+  });
   states.push_back(Take(doc));
   ASSERT_EQ(doc.History().UndoCount(), 7u);
   EXPECT_EQ(doc.History().UndoName(), "Generate2");

@@ -56,8 +56,7 @@ TEST_F(GuiFixture, MenusToolbarsAndPanesFollowTheCommandTable) {
   // No menu shows the hidden commands.
   for (QAction* m : Window().menuBar()->actions())
     for (QAction* item : m->menu()->actions())
-      for (int id : {ID_PAN_LEFT, ID_GENERATE, ID_EDIT_HOLE})
-        EXPECT_NE(item, Window().Action(id));
+      for (int id : {ID_PAN_LEFT, ID_GENERATE, ID_EDIT_HOLE}) EXPECT_NE(item, Window().Action(id));
 
   struct Bar {
     ToolbarId id;

@@ -3,12 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bone_records.h"
 #include "common/point3d.h"
 #include "document/app_settings.h"
 #include "document/document_view.h"
+#include "document/run_results.h"
 #include "document/undo_history.h"
 #include "formgen/tree_input.h"
 #include "optimise/bone_tree.h"
@@ -108,6 +110,16 @@ class CDorvelDoc {
   int ReadViolations();
   int ReadResultParameters(std::string& out) const;
   void OnConfirmResult();
+  // The run's results into m_results, right after a run that succeeded; 0 when there were results.
+  int ReadRunResults();
+  // Results exist and still describe the network as it is now.
+  bool ResultsCurrent() const;
+  // "out of date: run Optimize again" when there are results that no longer fit, else empty.
+  std::string ResultsStaleText() const;
+  // The note for the status bar since it was last taken (a results file that was ignored, ...).
+  std::string TakeStatusNote() { return std::exchange(m_strStatusNote, std::string()); }
+  void SetStatusNote(const std::string& note) { m_strStatusNote = note; }
+  double ResultsMetresPerUnit() const { return m_pTreeInput ? m_pTreeInput->modelSize[0] : 1.0; }
   void OnExportDxf();
   int WriteDxf(const std::string& path);
   void OnTestDxf() { WriteDxf(std::string()); }
@@ -154,6 +166,8 @@ class CDorvelDoc {
   std::vector<BoneNode> m_aGenPrevNodes;
   std::vector<BoneMember> m_aGenPrevMembers;
   std::vector<BoneTriangle> m_aGenPrevTriangles;
+  // The last run's results: a copyable value, so an undo step can hold and restore it.
+  RunResults m_results;
 
   // Link tag of net point i; 0 beyond the tag array.
   int LinkTag(int i) const {
@@ -180,6 +194,7 @@ class CDorvelDoc {
   friend class UndoTransaction;
 
   void ApplyStep(UndoStep& step, bool undo);
+  std::string m_strStatusNote;
 };
 
 }  // namespace vornak

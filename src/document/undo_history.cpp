@@ -268,6 +268,14 @@ UndoTransaction::UndoTransaction(CDorvelDoc& doc, std::string name, unsigned sco
       Add(std::make_unique<NetworkListPart<BoneLoad>>(&CBoneTree::m_aLoads, *tree), kUndoLoads);
   }
   if (scope & kUndoSettings) Add(std::make_unique<SettingsPart>(doc), kUndoSettings);
+  if (scope & kUndoResults) {
+    const RunResults& r = doc.m_results;
+    size_t bytes = sizeof(RunResults) + VectorBytes(r.members) + VectorBytes(r.displacements) +
+                   VectorBytes(r.mode) + VectorBytes(r.lambdas) + VectorBytes(r.para) +
+                   r.paraText.capacity() + r.message.capacity();
+    for (const auto& m : r.members) bytes += VectorBytes(m.utilisation) + m.governing.capacity();
+    Add(std::make_unique<FieldPart<RunResults>>(&CDorvelDoc::m_results, r, bytes), kUndoResults);
+  }
 }
 
 UndoTransaction::~UndoTransaction() { --doc_.m_nOpenTransactions; }

@@ -61,8 +61,7 @@ enum UndoScope : unsigned {
   kUndoTriangles = 1u << 5,   // the network's triangle list (with the opened-surface flags)
   kUndoLoads = 1u << 6,       // the network's load list
   kUndoSettings = 1u << 7,    // the Document Setting fields and the model box
-  // The results of the last run, where the document keeps them; recorded through UndoTransaction::Add.
-  kUndoResults = 1u << 8,
+  kUndoResults = 1u << 8,     // the results of the last run (m_results)
 };
 
 struct UndoStep {

@@ -223,6 +223,9 @@ void MainWindow::UpdateCommandUi() {
   UpdateUndoTexts();
   UpdateStatusMessage();
   UpdateRecentFiles();
+  // A results file left out on open, or a run's missing check data: said once in the status bar.
+  const std::string note = session_.Doc().TakeStatusNote();
+  if (!note.empty()) statusBar()->showMessage(Q(note), 20000);
   const QString title = Q(session_.WindowTitle());
   if (windowTitle() != title) setWindowTitle(title);
 }

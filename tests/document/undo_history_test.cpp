@@ -195,6 +195,26 @@ TEST_F(UndoFixture, UndoOfADragReportsTheRestoredPoint) {
   EXPECT_EQ(doc.StatusText().rfind("Redo Move Point: point 24 at (", 0), 0u);
 }
 
+TEST_F(UndoFixture, OptimizeStepRestoresTheSectionsAndTheResultsOfTheRunBefore) {
+  doc.m_pBoneTree->m_aMembers = {{0, 1}, {1, 2}};
+  doc.m_results.present = true;
+  doc.m_results.lambdas = {3.5};
+
+  Change("Optimize", kUndoNetwork | kUndoParameters | kUndoSettings | kUndoResults, [&] {
+    doc.m_pBoneTree->m_aSections = {{0, 1, 0.2}, {1, 2, 0.3}};
+    doc.m_results.lambdas = {7.25};
+    doc.m_results.members.resize(2);
+  });
+  doc.OnUndo();
+  EXPECT_EQ(doc.m_results.lambdas, std::vector<double>{3.5});
+  EXPECT_TRUE(doc.m_results.members.empty());
+  EXPECT_TRUE(doc.m_pBoneTree->m_aSections.empty());
+  doc.OnRedo();
+  EXPECT_EQ(doc.m_results.lambdas, std::vector<double>{7.25});
+  EXPECT_EQ(doc.m_results.members.size(), 2u);
+  EXPECT_EQ(doc.m_pBoneTree->m_aSections.size(), 2u);
+}
+
 TEST_F(UndoFixture, UndoOfNodesDropsTheSelectionThatNamesThem) {
   Change("Add Free Node", kUndoNodes, [&] {
     doc.m_pBoneTree->m_aNodes.push_back({0.5, 0.5, 0.1, 0});

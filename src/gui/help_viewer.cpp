@@ -3,8 +3,11 @@
 #include "gui/help_viewer.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -15,6 +18,54 @@ namespace vornak {
 
 namespace {
 
+// Qt's rich text knows neither the page's figures nor its style's max-width: the figures become
+// paragraphs and every picture gets a width that fits the window, so that the text flows as in a
+// browser.
+QString ForRichText(QString html, const QString& folder) {
+  html.replace(QRegularExpression("<nav\\b"), "<p").replace("</nav>", "</p>");
+  html.replace("<figcaption>", "<br><small>").replace("</figcaption>", "</small>");
+  static const QRegularExpression figure("<figure([^>]*)>(.*?)</figure>",
+                                         QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression image("<img\\s+src=\"([^\"]+)\"");
+  QString out;
+  qsizetype last = 0;
+  for (auto it = figure.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += html.mid(last, m.capturedStart() - last);
+    const int widest = m.captured(1).contains("small") ? 340 : 680;
+    QString body = m.captured(2);
+    QString sized;
+    qsizetype from = 0;
+    for (auto im = image.globalMatch(body); im.hasNext();) {
+      const QRegularExpressionMatch i = im.next();
+      sized += body.mid(from, i.capturedEnd() - from);
+      const QSize size = QImageReader(folder + "/" + i.captured(1)).size();
+      if (size.width() > widest)
+        sized +=
+            QString(" width=\"%1\" height=\"%2\"").arg(widest).arg(size.height() * widest / size.width());
+      from = i.capturedEnd();
+    }
+    sized += body.mid(from);
+    out += "<p>" + sized + "</p>";
+    last = m.capturedEnd();
+  }
+  out += html.mid(last);
+  return out;
+}
+
+class HelpBrowser : public QTextBrowser {
+ public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int type, const QUrl& name) override {
+    if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
+      QFile file(name.toLocalFile());
+      if (file.open(QIODevice::ReadOnly))
+        return ForRichText(QString::fromUtf8(file.readAll()), QFileInfo(file).absolutePath());
+    }
+    return QTextBrowser::loadResource(type, name);
+  }
+};
+
 class HelpWindow : public QWidget {
  public:
   explicit HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -24,7 +75,7 @@ class HelpWindow : public QWidget {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(this);
-    browser_ = new QTextBrowser(this);
+    browser_ = new HelpBrowser(this);
     browser_->setObjectName("helpBrowser");
     browser_->setOpenLinks(true);
     browser_->setOpenExternalLinks(true);

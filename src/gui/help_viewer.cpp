@@ -22,7 +22,14 @@ namespace {
 // paragraphs and every picture gets a width that fits the window, so that the text flows as in a
 // browser.
 QString ForRichText(QString html, const QString& folder) {
-  html.replace(QRegularExpression("<nav\\b"), "<p").replace("</nav>", "</p>");
+  // The links of the contents line keep a gap between them (the style's margin is not known here).
+  static const QRegularExpression nav("<nav\\b([^>]*)>(.*?)</nav>",
+                                      QRegularExpression::DotMatchesEverythingOption);
+  for (auto m = nav.match(html); m.hasMatch(); m = nav.match(html, m.capturedStart() + 1)) {
+    QString links = m.captured(2);
+    links.replace("</a>", "</a> &nbsp; ");
+    html.replace(m.capturedStart(), m.capturedLength(), "<p" + m.captured(1) + ">" + links + "</p>");
+  }
   html.replace("<figcaption>", "<br><small>").replace("</figcaption>", "</small>");
   static const QRegularExpression figure("<figure([^>]*)>(.*?)</figure>",
                                          QRegularExpression::DotMatchesEverythingOption);

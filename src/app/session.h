@@ -19,7 +19,7 @@ class CDorvelApp : public AppSettings {};
 
 class Session {
  public:
-  // appDir ends with a path separator (one is added when missing).
+  // appDir is made absolute and ends with a path separator; the exchange folder is resolved from it.
   Session(Profile& profile, UiHost& host, const std::string& appDir);
   ~Session();
 
@@ -84,7 +84,8 @@ void RegisterGeneratorCommands(Session& s);  // generator_commands.cpp: Generate
 void RegisterExternalCommands(Session& s);   // external_commands.cpp: Generate, Optimize, report, DXF
 void RegisterAppCommands(Session& s);        // app_commands.cpp: New, Open, Save, settings, help
 
-// The application directory: $VORNAK_APPDIR when set, else the folder of the running program.
+// The application directory: $VORNAK_APPDIR when set, else the folder of the running program; absolute,
+// ending with a separator.
 std::string ResolveAppDir(const std::string& programFolder);
 
 }  // namespace vornak

@@ -84,7 +84,7 @@ std::string FullUsage() {
 
 std::string CommandUsage(const std::string& command) {
   for (const Usage& u : kCommands)
-    if (command == u.command) return std::string("usage:\n") + u.text;
+    if (command == u.command) return std::string("usage: vornak-cli ") + (u.text + 2);
   return FullUsage();
 }
 

@@ -11,6 +11,13 @@
 #include <string>
 #include <thread>
 
+// Dies of SIGSEGV, also when a sanitizer would catch it and exit instead.
+[[noreturn]] static void Crash() {
+  std::signal(SIGSEGV, SIG_DFL);
+  std::raise(SIGSEGV);
+  std::abort();
+}
+
 static void Write(const char* name, const std::string& text) {
   std::ofstream f(name, std::ios::binary);
   f << text;
@@ -40,7 +47,7 @@ int main(int argc, char** argv) {
     for (const char* f : {"node.txt", "member.txt", "optmem.txt", "violate.txt", "message.txt", "para.txt"})
       Write(f, g);
   } else if (mode == "crash") {
-    std::raise(SIGSEGV);
+    Crash();
   } else if (mode == "hang") {
     std::this_thread::sleep_for(std::chrono::seconds(60));
   } else if (mode == "hang-with-child") {
@@ -61,7 +68,7 @@ int main(int argc, char** argv) {
     Write("node.txt", "1 0.5 0.25 0.1\n2 0.6");
     Write("member.txt", "1 1 2\n");
     Write("optmem.txt", "1 1 2 0.05\n2 2");
-    std::raise(SIGSEGV);
+    Crash();
   } else if (mode == "nonfinite") {
     Write("node.txt", "1 0.5 0.25 0.1\n2 1e400 0.2 0.0\n");
     Write("member.txt", "1 1 2\n");

@@ -172,8 +172,14 @@ class CDorvelView : public DocumentView {
   int showLoads = 0;
   int showOpenedSurfaces = 1;
   int resetPending = 1;
-  std::vector<std::unique_ptr<CFacet>> memberFaces;
-  std::vector<std::unique_ptr<CFacet>> openedFaces;
+  // The network's triangles as the last paint drew them, farthest first (the pick reads them).
+  struct OpenedFace {
+    std::array<Point3D, 3> vertices;  // projected
+    Point3D centroid;
+    int id = -1;  // the triangle's index in the network
+    int attribute = 0;
+  };
+  std::vector<OpenedFace> openedFaces;
   PixelRect clientRect;
   double windowMinX = 0, windowMinY = 0, windowMaxX = 0, windowMaxY = 0;
   double windowCentreX = 0, windowCentreY = 0;
@@ -222,6 +228,24 @@ class CDorvelView : public DocumentView {
     Colour colour;
   };
   std::vector<ShadedFacet> shadeScratch_;
+  // Flat scratch of the network layers, kept between paints so a large network allocates nothing.
+  struct DepthIndex {
+    double depth;
+    uint32_t index;
+  };
+  struct FaceShade {
+    Colour colour;
+    bool finite;
+  };
+  void ProjectNodes(const CBoneTree& tree);
+  std::vector<DepthIndex> depthOrder_;
+  std::vector<Point3D> nodeProjected_;
+  std::vector<CanvasPoint> nodePixels_;
+  std::vector<char> nodeOnScreen_;  // projected x and y finite
+  std::vector<CanvasPoint> batchPoints_;
+  std::vector<CanvasLine> batchLines_;
+  std::vector<FaceShade> faceShades_;
+  std::vector<CanvasPoint> facePixels_;
   std::vector<CanvasPoint> shadePixels_;
   std::vector<std::unique_ptr<CFacet>> facetScratch_;  // only moved-from entries between paints
 };

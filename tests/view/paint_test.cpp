@@ -312,8 +312,8 @@ TEST_F(PaintTest, OpenedSurfacesAreHatchedByAttributeAndOutlinedWithTheCurrentPe
   EXPECT_EQ(polys[1].brush, HatchBrush({128, 128, 255}));
   EXPECT_EQ(polys[0].pen, kThinBlackPen);
   ASSERT_EQ(view().openedFaces.size(), 2u);
-  EXPECT_EQ(view().openedFaces[0]->id, 0);
-  EXPECT_EQ(view().openedFaces[1]->id, 1);
+  EXPECT_EQ(view().openedFaces[0].id, 0);
+  EXPECT_EQ(view().openedFaces[1].id, 1);
 
   // After the shaded surface the pen is the empty one.
   view().showShadedSurface = 1;
@@ -438,7 +438,7 @@ TEST_F(PaintTest, PaintOrderMatchesTheExchangeSortDepthForDepth) {
   for (int i = 0; i + 2 < 30; ++i) Network().m_aTriangles.push_back({i, i + 1, i + 2, i % 2});
   Paint();
   std::vector<double> opened;
-  for (const auto& f : view().openedFaces) opened.push_back(f->centroid.z);
+  for (const auto& f : view().openedFaces) opened.push_back(f.centroid.z);
   EXPECT_EQ(opened, ExchangeSortedDepths(opened));
   EXPECT_EQ(opened.size(), 28u);
 }

@@ -17,6 +17,7 @@
 #include "app/session.h"
 #include "common/text_file.h"
 #include "platform/qt/qpainter_canvas.h"
+#include "platform/qt/shape_stamps.h"
 
 namespace vornak {
 namespace {
@@ -187,7 +188,9 @@ NetworkScene& TheNetworkScene() {
 }
 
 // plain: the view as it opens (opened surfaces, member lines); shaded: with the shaded surface switched
-// on; sized: every member sized (300,200 member faces) and shown as faces under dashed member lines.
+// on; sized: every member sized (300,200 member faces) and shown as faces under dashed member lines;
+// cold: plain, each paint starting with no kept shapes; turning: plain, the view turned a step before
+// each paint, as when the user rotates it.
 void BM_NetworkPaint(benchmark::State& state, const char* mode) {
   NetworkScene& scene = TheNetworkScene();
   if (!scene.ok) {
@@ -197,6 +200,7 @@ void BM_NetworkPaint(benchmark::State& state, const char* mode) {
   CDorvelView& view = scene.session.View();
   CBoneTree& tree = *scene.session.Doc().m_pBoneTree;
   const std::string m = mode;
+  const bool cold = m == "cold", turning = m == "turning";
   view.showShadedSurface = m == "shaded" ? 1 : 0;
   view.showOptimisedMembers = m == "sized" ? 1 : 0;
   if (m == "sized" && tree.m_aFaces.empty()) {
@@ -206,6 +210,8 @@ void BM_NetworkPaint(benchmark::State& state, const char* mode) {
   }
   QImage image(kNetWidth, kNetHeight, QImage::Format_RGB32);
   for (auto _ : state) {
+    if (cold) ThreadShapeStamps().Clear();
+    if (turning) view.RotateStep(3, 1);
     QPainter painter(&image);
     QPainterCanvas canvas(painter);
     view.PaintWindow(canvas);
@@ -218,6 +224,8 @@ void BM_NetworkPaint(benchmark::State& state, const char* mode) {
 BENCHMARK_CAPTURE(BM_NetworkPaint, plain_100489_nodes, "plain")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NetworkPaint, shaded_100489_nodes, "shaded")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NetworkPaint, sized_100489_nodes, "sized")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NetworkPaint, cold_100489_nodes, "cold")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NetworkPaint, turning_100489_nodes, "turning")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornak

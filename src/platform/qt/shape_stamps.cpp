@@ -84,10 +84,7 @@ const ShapeStamps::Stamp* ShapeStamps::Polygon(const Pen& pen, bool filled, cons
 const ShapeStamps::Stamp* ShapeStamps::Make(const Key& key, const Pen& pen, bool filled,
                                             const CanvasPoint* points, int count, bool line) {
   // Bounded memory: a view that keeps turning makes new shapes without end.
-  if (stamps_.size() > 200000 || pixels_.size() > (size_t{16} << 20)) {
-    stamps_.clear();
-    pixels_.clear();
-  }
+  if (stamps_.size() > 200000 || pixels_.size() > (size_t{16} << 20)) Clear();
   if (!painter_) {
     if (scratch_.isNull()) scratch_ = QImage(kScratch, kScratch, QImage::Format_RGB32);
     if (scratch_.isNull()) return nullptr;

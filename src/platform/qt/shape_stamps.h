@@ -42,6 +42,11 @@ class ShapeStamps {
 
   // Ends the off-screen painter; the stamps stay for the next paint.
   void EndPaint();
+  // Forgets every stamp (a benchmark's first paint).
+  void Clear() {
+    stamps_.clear();
+    pixels_.clear();
+  }
 
  private:
   struct Key {

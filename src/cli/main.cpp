@@ -45,6 +45,9 @@ const Usage kCommands[] = {
      "                      size the members with opt.exe (millimetres, percent); when opt.exe fails\n"
      "                      the design is not written and the exit status is 1\n"},
     {"report", "  report FILE.dvl     print the result report (Confirm result)\n"},
+    {"results",
+     "  results FILE.dvl [--json] [--top N]\n"
+     "                      the design's results of its last Optimize, highest ratio first\n"},
     {"export-dxf", "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"},
     {"render",
      "  render FILE.dvl OUT.png|OUT.jpg|OUT.bmp [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
@@ -160,7 +163,7 @@ int main(int argc, char** argv) {
       {"load", CmdLoad},         {"hole", CmdHole},
       {"render", CmdRender},     {"optimize", CmdOptimize},
       {"report", CmdReport},     {"export-dxf", CmdExportDxf},
-      {"generate", CmdGenerate},
+      {"generate", CmdGenerate}, {"results", CmdResults},
   };
   auto it = commands.find(command);
   if (it == commands.end()) {

@@ -208,7 +208,9 @@ void CDorvelDoc::OnOptimize() {
       return;
     }
   }
-  for (const char* old : {"optmem.txt", "violate.txt", "message.txt", "para.txt"}) RemoveFile(AppFile(old));
+  for (const char* old : {"optmem.txt", "violate.txt", "message.txt", "para.txt", "disp.txt", "force.txt",
+                          "check.txt", "buckle.txt"})
+    RemoveFile(AppFile(old));
   if (!run.Run()) {
     // message.txt names the input errors opt.exe found.
     run.ReportFailure(OptimiserMessage(*this));
@@ -243,6 +245,8 @@ void CDorvelDoc::OnOptimize() {
   ReplaceNetwork(std::move(network));  // the compaction's renumbering makes old indices name other nodes
   m_pBoneTree->BuildMemberFaces(FaceScale());
   SetModifiedFlag();
+  // The rest of the run's results, from the folder that is still ours, for the network just taken.
+  ReadRunResults();
   run.End();
   UpdateAllViews(17);
   ResultTextDialog result(OptimiserMessageText(haveMessage ? &message : nullptr));

@@ -112,8 +112,9 @@ TEST_F(ChildRunsFixture, EveryFailedRunExitsOneSaysHowAndLeavesTheDesignFileAsIt
             << r.err;
         EXPECT_EQ(r.err.find("opt.txt line 4 is wrong") != std::string::npos, !tree) << r.err;
       }
-      if (setup == "timeout")
+      if (setup == "timeout") {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << what;
+      }
     }
   }
 }

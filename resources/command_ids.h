@@ -79,6 +79,8 @@ enum CommandId : int {
   ID_REMOVE_OPENED_SURFACE = 32834,
   // Ctrl+T: the DXF test export to the application directory
   ID_TEST_DXF = 32829,
+  // Form finding (33300..33399)
+  ID_FORM_FINDING = 33300,
 };
 
 }  // namespace vornak

@@ -84,6 +84,9 @@ void RegisterGeneratorCommands(Session& s);  // generator_commands.cpp: Generate
 void RegisterExternalCommands(Session& s);   // external_commands.cpp: Generate, Optimize, report, DXF
 void RegisterAppCommands(Session& s);        // app_commands.cpp: New, Open, Save, settings, help
 
+// form_finding_commands.cpp: Form Finding
+void RegisterFormFindingCommands(Session& s);
+
 // The application directory: $VORNAK_APPDIR when set, else the folder of the running program.
 std::string ResolveAppDir(const std::string& programFolder);
 

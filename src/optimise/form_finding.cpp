@@ -294,8 +294,10 @@ FormFindingResult FindForm(const CBoneTree& tree, double metresPerUnit, const Fo
     for (size_t i = 0; i < n; ++i)
       if (index[i] >= 0) {
         BoneNode& p = shape.m_aNodes[i];
-        p.x = X(index[i], 0) / s;
-        p.y = X(index[i], 1) / s;
+        if (o.freeMode) {  // the plan keeps its own bits otherwise
+          p.x = X(index[i], 0) / s;
+          p.y = X(index[i], 1) / s;
+        }
         p.z = X(index[i], 2) / s;
       }
     if (it > 0 && (X - prev).cwiseAbs().maxCoeff() <= 1e-9 * std::max(span, 1e-9)) {

@@ -8,6 +8,8 @@
 namespace vornak {
 namespace {
 
+constexpr double kFairing = 1e-3;
+
 // The control points and weights of the surface at global (u, v), as PointAt combines them.
 int Basis(const CSurfaceMesh& s, double u, double v, int* index, double* weight) {
   const bool right = u >= 0.5, upper = v >= 0.5;
@@ -154,6 +156,44 @@ SurfaceFitResult FitSurface(CSurfaceMesh& surface, const std::vector<Point3D>& p
       }
     }
   }
+  // Fairing: the second differences of the control points' displacement along the net's rows and
+  // columns are kept small, so that control points the nodes hardly reach do not zigzag. Written as
+  // the normal equations of  sum |P[a] - 2 P[b] + P[c] - (P0[a] - 2 P0[b] + P0[c])|^2, which the
+  // current net satisfies: a shape the net can take exactly is still found exactly when its change is
+  // even, and nearly otherwise.
+  const double mean = A.trace() / m;
+  const double fair = kFairing * std::max(mean, 1e-300);
+  const int cols = surface.Cols(), rows = surface.Rows();
+  auto stencil = [&](int a, int b, int c) {
+    const int idx[3] = {a, b, c};
+    const double w[3] = {1, -2, 1};
+    Eigen::RowVector3d rhs = Eigen::RowVector3d::Zero();
+    for (int k = 0; k < 3; ++k) {
+      const Point3D& p = surface.net[static_cast<size_t>(idx[k])];
+      rhs += w[k] * Eigen::RowVector3d(p.x, p.y, p.z);
+    }
+    // Held points are constants: their part moves to the right-hand side.
+    Eigen::RowVector3d held = Eigen::RowVector3d::Zero();
+    for (int k = 0; k < 3; ++k)
+      if (unknown[static_cast<size_t>(idx[k])] < 0) {
+        const Point3D& p = surface.net[static_cast<size_t>(idx[k])];
+        held += w[k] * Eigen::RowVector3d(p.x, p.y, p.z);
+      }
+    for (int i = 0; i < 3; ++i) {
+      const int ui = unknown[static_cast<size_t>(idx[i])];
+      if (ui < 0) continue;
+      B.row(ui) += fair * w[i] * (rhs - held);
+      for (int j = 0; j < 3; ++j) {
+        const int uj = unknown[static_cast<size_t>(idx[j])];
+        if (uj >= 0) A(ui, uj) += fair * w[i] * w[j];
+      }
+    }
+  };
+  for (int r0 = 0; r0 < rows; ++r0)
+    for (int c0 = 1; c0 + 1 < cols; ++c0) stencil(r0 * cols + c0 - 1, r0 * cols + c0, r0 * cols + c0 + 1);
+  for (int c0 = 0; c0 < cols; ++c0)
+    for (int r0 = 1; r0 + 1 < rows; ++r0) stencil((r0 - 1) * cols + c0, r0 * cols + c0, (r0 + 1) * cols + c0);
+  // A tiny pull towards the current net keeps the equations regular.
   const double lambda = 1e-9 * std::max(A.diagonal().maxCoeff(), 1e-300);
   for (int i = 0; i < n; ++i) {
     const int iu = unknown[static_cast<size_t>(i)];

@@ -34,6 +34,8 @@ const char* kUsage =
     "           --depth D] [--coverage C] [--multiup K] [-o OUT.dvl]\n"
     "                      size the members with opt.exe (millimetres, percent)\n"
     "  report FILE.dvl     print the result report (Confirm result)\n"
+    "  results FILE.dvl [--json] [--top N]\n"
+    "                      the design's results of its last Optimize, highest ratio first\n"
     "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"
     "  render FILE.dvl OUT.png [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
     "                      paint the design as the view does (default 800x600) and write a PNG\n"
@@ -92,7 +94,11 @@ int main(int argc, char** argv) {
       {"load", CmdLoad},         {"hole", CmdHole},
       {"render", CmdRender},     {"optimize", CmdOptimize},
       {"report", CmdReport},     {"export-dxf", CmdExportDxf},
+<<<<<<< HEAD
       {"generate", CmdGenerate}, {"formfind", CmdFormFind},
+=======
+      {"generate", CmdGenerate}, {"results", CmdResults},
+>>>>>>> main
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

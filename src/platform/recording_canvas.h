@@ -29,8 +29,23 @@ class RecordingCanvas : public Canvas {
   void Rectangle(int left, int top, int right, int bottom) override;
   void SetInvert(bool invert) override { invert_ = invert; }
   void Clear() override;
+  // Batches are kept as the single calls they stand for, and counted.
+  void Lines(const CanvasLine* lines, int count) override {
+    ++lineBatches;
+    Canvas::Lines(lines, count);
+  }
+  void Polygons(const CanvasPoint* points, int count, int vertices) override {
+    ++polygonBatches;
+    Canvas::Polygons(points, count, vertices);
+  }
 
   std::vector<CanvasOp> ops;
+  int lineBatches = 0;
+  int polygonBatches = 0;
+  int penSelections = 0;
+
+ protected:
+  void PenChanged() override { ++penSelections; }
 
  private:
   CanvasOp Make(CanvasOpKind kind) const;

@@ -79,15 +79,12 @@ enum CommandId : int {
   ID_REMOVE_OPENED_SURFACE = 32834,
   // Ctrl+T: the DXF test export to the application directory
   ID_TEST_DXF = 32829,
-<<<<<<< HEAD
-  // Form finding (33300..33399)
-  ID_FORM_FINDING = 33300,
-=======
   // The designer's desktop: Redo, the hole list on a shown menu, loads per square metre
   ID_EDIT_REDO = 33200,
   ID_EDIT_HOLES = 33201,
   ID_AREA_LOAD = 33202,
->>>>>>> main
+  // Form finding (33300..33399)
+  ID_FORM_FINDING = 33300,
 };
 
 }  // namespace vornak

@@ -139,7 +139,6 @@ const std::vector<CommandInfo> kCommands = {
     // Genemize
     {ID_GENERATE2, "Genarate&2", "Generate2\nGenerating Form Type2", {}, M::Genemize, T::Main, 7},
     {ID_GENERATE3, "Generate&3", "Generate3\nGenerating Form Type3", {}, M::Genemize},
-<<<<<<< HEAD
     // Form finding
     {ID_FORM_FINDING,
      "&Form Finding...",
@@ -148,12 +147,8 @@ const std::vector<CommandInfo> kCommands = {
      M::Genemize,
      T::Main,
      20},
-    {ID_OPTIMIZE, "&Aptimize (Optimize)\tF8", "Optimize\nOptimize", {"F8"}, M::Genemize, T::Main, 19},
-    {ID_CONFIRM_RESULT, "&Confirm result", "Confirm result\nConfirm result", {}, M::Genemize, T::Main, 21},
-=======
     {ID_OPTIMIZE, "&Aptimize (Optimize)\tF8", "Optimize\nOptimize", {"F8"}, M::Genemize, T::Main, 21},
     {ID_CONFIRM_RESULT, "&Confirm result", "Confirm result\nConfirm result", {}, M::Genemize, T::Main, 23},
->>>>>>> main
     // Help
     {ID_HELP, "&Help...\tF1", "Show the manual\nHelp", {"F1"}, M::Help},
     {ID_APP_ABOUT, "&About Vornak-2...", "Show the program's version\nAbout", {}, M::Help},
@@ -221,17 +216,11 @@ const std::vector<MenuInfo> kMenus = {
       ID_VIEW_TOOLBAR}},
     {M::Mode,
      "&Mode",
-<<<<<<< HEAD
-     {ID_SHAPE_EDIT_POINT, ID_SHAPE_EDIT_AREA, ID_LOAD_EDIT_MODE, ID_SELECT_OPENED_SURFACE, 0, ID_GRID_XY,
-      ID_GRID_XZ, ID_GRID_YZ, 0, ID_WORKPLANE_SETTINGS}},
+     {ID_SHAPE_EDIT_POINT, ID_SHAPE_EDIT_AREA, ID_LOAD_EDIT_MODE, ID_SELECT_OPENED_SURFACE, 0, ID_ADD_HOLE,
+      ID_EDIT_HOLES, 0, ID_GRID_XY, ID_GRID_XZ, ID_GRID_YZ, 0, ID_WORKPLANE_SETTINGS}},
     {M::Genemize,
      "&Genemize",
      {ID_GENERATE2, ID_GENERATE3, ID_FORM_FINDING, ID_OPTIMIZE, 0, ID_CONFIRM_RESULT}},
-=======
-     {ID_SHAPE_EDIT_POINT, ID_SHAPE_EDIT_AREA, ID_LOAD_EDIT_MODE, ID_SELECT_OPENED_SURFACE, 0, ID_ADD_HOLE,
-      ID_EDIT_HOLES, 0, ID_GRID_XY, ID_GRID_XZ, ID_GRID_YZ, 0, ID_WORKPLANE_SETTINGS}},
-    {M::Genemize, "&Genemize", {ID_GENERATE2, ID_GENERATE3, ID_OPTIMIZE, 0, ID_CONFIRM_RESULT}},
->>>>>>> main
     {M::Help, "&Help", {ID_HELP, 0, ID_APP_ABOUT}},
     {M::Hidden,
      "hidden",

@@ -94,11 +94,8 @@ int main(int argc, char** argv) {
       {"load", CmdLoad},         {"hole", CmdHole},
       {"render", CmdRender},     {"optimize", CmdOptimize},
       {"report", CmdReport},     {"export-dxf", CmdExportDxf},
-<<<<<<< HEAD
-      {"generate", CmdGenerate}, {"formfind", CmdFormFind},
-=======
       {"generate", CmdGenerate}, {"results", CmdResults},
->>>>>>> main
+      {"formfind", CmdFormFind},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

@@ -147,7 +147,10 @@ TEST_F(FormFindingFixture, RefusalsChangeNothing) {
 
 TEST_F(FormFindingFixture, TheCommandAsksAndReportsAndCancelLeavesTheDesign) {
   EXPECT_TRUE(s->Router().IsEnabled(ID_FORM_FINDING));
-  const std::vector<BoneNode> before = Doc().m_pBoneTree->m_aNodes;
+  CBoneTree& t = *Doc().m_pBoneTree;
+  t.m_aSections.push_back({t.m_aMembers[0].node1, t.m_aMembers[0].node2, 0.05});
+  const std::vector<BoneNode> before = t.m_aNodes;
+  const std::vector<Point3D> net = Doc().m_pSurface->net;
   EXPECT_TRUE(s->Execute(ID_FORM_FINDING));  // Cancel
   EXPECT_EQ(Doc().m_pBoneTree->m_aNodes, before);
   EXPECT_TRUE(host.messages.empty());
@@ -166,6 +169,17 @@ TEST_F(FormFindingFixture, TheCommandAsksAndReportsAndCancelLeavesTheDesign) {
   EXPECT_NE(host.messages[0].find("Form finding (plan fixed, stand)"), std::string::npos) << host.messages[0];
   EXPECT_EQ(profile.GetString("FormFinding", "Density", ""), "8");
   EXPECT_EQ(host.waitDepth, 0);
+  // One step of the history brings the network, its sizing and the surface back, and goes again.
+  const std::vector<BoneNode> found = Doc().m_pBoneTree->m_aNodes;
+  EXPECT_EQ(Doc().History().UndoName(), "Form Finding");
+  ASSERT_TRUE(Doc().OnUndo());
+  EXPECT_EQ(Doc().m_pBoneTree->m_aNodes, before);
+  EXPECT_EQ(Doc().m_pBoneTree->m_aSections.size(), 1u);
+  EXPECT_EQ(Doc().m_pSurface->net, net);
+  EXPECT_FALSE(Doc().IsModified());
+  ASSERT_TRUE(Doc().OnRedo());
+  EXPECT_EQ(Doc().m_pBoneTree->m_aNodes, found);
+  EXPECT_TRUE(Doc().m_pBoneTree->m_aSections.empty());
   Doc().ReplaceNetwork();
   EXPECT_FALSE(s->Router().IsEnabled(ID_FORM_FINDING));
 }

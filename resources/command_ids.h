@@ -83,6 +83,8 @@ enum CommandId : int {
   ID_EDIT_REDO = 33200,
   ID_EDIT_HOLES = 33201,
   ID_AREA_LOAD = 33202,
+  // Form finding (33300..33399)
+  ID_FORM_FINDING = 33300,
 };
 
 }  // namespace vornak

@@ -139,6 +139,14 @@ const std::vector<CommandInfo> kCommands = {
     // Genemize
     {ID_GENERATE2, "Genarate&2", "Generate2\nGenerating Form Type2", {}, M::Genemize, T::Main, 7},
     {ID_GENERATE3, "Generate&3", "Generate3\nGenerating Form Type3", {}, M::Genemize},
+    // Form finding
+    {ID_FORM_FINDING,
+     "&Form Finding...",
+     "Find the shape that carries the loads by axial force alone\nForm Finding",
+     {},
+     M::Genemize,
+     T::Main,
+     20},
     {ID_OPTIMIZE, "&Aptimize (Optimize)\tF8", "Optimize\nOptimize", {"F8"}, M::Genemize, T::Main, 21},
     {ID_CONFIRM_RESULT, "&Confirm result", "Confirm result\nConfirm result", {}, M::Genemize, T::Main, 23},
     // Help
@@ -210,7 +218,9 @@ const std::vector<MenuInfo> kMenus = {
      "&Mode",
      {ID_SHAPE_EDIT_POINT, ID_SHAPE_EDIT_AREA, ID_LOAD_EDIT_MODE, ID_SELECT_OPENED_SURFACE, 0, ID_ADD_HOLE,
       ID_EDIT_HOLES, 0, ID_GRID_XY, ID_GRID_XZ, ID_GRID_YZ, 0, ID_WORKPLANE_SETTINGS}},
-    {M::Genemize, "&Genemize", {ID_GENERATE2, ID_GENERATE3, ID_OPTIMIZE, 0, ID_CONFIRM_RESULT}},
+    {M::Genemize,
+     "&Genemize",
+     {ID_GENERATE2, ID_GENERATE3, ID_FORM_FINDING, ID_OPTIMIZE, 0, ID_CONFIRM_RESULT}},
     {M::Help, "&Help", {ID_HELP, 0, ID_APP_ABOUT}},
     {M::Hidden,
      "hidden",

@@ -21,6 +21,7 @@ Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
   RegisterGeneratorCommands(*this);
   RegisterExternalCommands(*this);
   RegisterAppCommands(*this);
+  RegisterFormFindingCommands(*this);
   LoadRecentFiles();
 }
 

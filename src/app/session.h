@@ -94,6 +94,9 @@ std::function<void()> Generator(CDorvelDoc& doc, const char* name, std::function
 // "572 nodes, 1650 members, 24 restrained nodes".
 std::string NetworkSummary(const CDorvelDoc& doc);
 
+// form_finding_commands.cpp: Form Finding
+void RegisterFormFindingCommands(Session& s);
+
 // The application directory: $VORNAK_APPDIR when set, else the folder of the running program; absolute,
 // ending with a separator.
 std::string ResolveAppDir(const std::string& programFolder);

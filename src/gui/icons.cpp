@@ -440,6 +440,18 @@ const std::map<int, Painter>& Painters() {
          p.drawPolygon(QPolygon({QPoint(9, 9), QPoint(13, 9), QPoint(13, 14), QPoint(9, 14)}));
          p.setBrush(Qt::NoBrush);
        }},
+      // Form finding: a funicular arch standing on two supports, with its loads.
+      {ID_FORM_FINDING,
+       [](QPainter& p) {
+         p.setPen(kMember);
+         QPolygon arch;
+         for (int x = 1; x <= 14; x += 1) arch << QPoint(x, 13 - (x - 1) * (14 - x) * 8 / 42);
+         p.drawPolyline(arch);
+         p.setPen(kInk);
+         p.drawLine(0, 14, 3, 14);
+         p.drawLine(12, 14, 15, 14);
+         for (int x : {4, 8, 11}) DownArrow(p, x, 0, 4, kRed);
+       }},
   };
   return painters;
 }

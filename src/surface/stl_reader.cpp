@@ -261,41 +261,93 @@ Point3D NormalOfPolygon(size_t i, const StlPolygon& polygon, const std::vector<P
   return StlPolygonNormal(polygon);
 }
 
+bool Near(const Point3D& a, const Point3D& b) {
+  return std::fabs(a.x - b.x) < kNodeTolerance && std::fabs(a.y - b.y) < kNodeTolerance &&
+         std::fabs(a.z - b.z) < kNodeTolerance;
+}
+
+// The nodes of a polygon's first three vertices as the build would resolve them one after the other (an
+// existing node first, else an earlier new vertex of this polygon), without adding any: a new vertex is
+// -1 - k. False when the triangle would join a node to itself or spans no area.
+bool ResolveTriangle(const StlPolygon& polygon, const std::vector<BoneNode>& nodes, const NodeGrid& grid,
+                     int32_t id[3]) {
+  const Point3D n = Cross(polygon[1] - polygon[0], polygon[2] - polygon[0]);
+  if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0) return false;
+  for (int k = 0; k < 3; ++k) {
+    id[k] = grid.Find(nodes, polygon[static_cast<size_t>(k)]);
+    if (id[k] >= 0) continue;
+    id[k] = -1 - k;
+    for (int j = 0; j < k; ++j)
+      if (id[j] < 0 && Near(polygon[static_cast<size_t>(j)], polygon[static_cast<size_t>(k)])) {
+        id[k] = id[j];
+        break;
+      }
+  }
+  return id[0] != id[1] && id[1] != id[2] && id[0] != id[2];
+}
+
 }  // namespace
 
 int ReadAsciiStl(std::string_view text, std::vector<StlPolygon>* polygons, std::vector<Point3D>* normals,
-                 double scale) {
+                 double scale, StlTextError* error) {
   if (!polygons) return 0;
   StlPolygon loop;
   bool open = false;
+  // The first vertex of the open loop that is not three numbers; it refuses the file only when its
+  // loop is kept (a loop dropped or cut off at the end of the file reads nothing anyway).
+  StlTextError bad;
   std::string_view tokens[5];
   size_t i = 0;
+  size_t line = 1;
   while (i < text.size()) {
-    while (i < text.size() && IsLineBreak(text[i])) ++i;
+    while (i < text.size() && IsLineBreak(text[i])) {
+      // CR LF, LF and a lone CR each end one line.
+      line += text[i] == '\n' || i + 1 == text.size() || text[i + 1] != '\n';
+      ++i;
+    }
     size_t start = i;
     while (i < text.size() && !IsLineBreak(text[i])) ++i;
     int count = LineTokens(text.substr(start, i - start), tokens, 5);
     if (count == 0) continue;
     std::string_view key = tokens[0];
     if (key == "vertex") {
-      if (open)
-        loop.push_back({NumberOrZero(tokens, count, 1) * scale, NumberOrZero(tokens, count, 2) * scale,
-                        NumberOrZero(tokens, count, 3) * scale});
+      if (open) {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < 3 && k + 1 < count; ++k) {
+          // A missing coordinate reads as 0, as a file cut in the middle of a line has it.
+          if (WholeTokenNumber(tokens[k + 1], xyz[k]) || bad.line != 0) continue;
+          bad.line = line;
+          std::string_view rest = text.substr(start, i - start);
+          rest.remove_prefix(static_cast<size_t>(tokens[0].data() - rest.data()));
+          while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+          bad.text = std::string(rest);
+          bad.token = std::string(tokens[k + 1]);
+        }
+        loop.push_back({xyz[0] * scale, xyz[1] * scale, xyz[2] * scale});
+      }
     } else if (key == "facet") {
       if (normals)
         normals->push_back(
             {NumberOrZero(tokens, count, 2), NumberOrZero(tokens, count, 3), NumberOrZero(tokens, count, 4)});
     } else if (key == "outer") {
       loop.clear();  // a loop still open is dropped
+      bad = StlTextError();
       open = true;
     } else if (key == "endloop") {
       if (open) {
+        if (bad.line != 0) {
+          if (error) *error = std::move(bad);
+          polygons->clear();
+          if (normals) normals->clear();
+          return -1;
+        }
         polygons->push_back(std::move(loop));
         loop = StlPolygon();
         open = false;
       }
     } else if (key == "endfacet" || key == "endsolid") {
       loop.clear();
+      bad = StlTextError();
       open = false;
     }
     // "solid" names the model; the name is not used.
@@ -303,23 +355,53 @@ int ReadAsciiStl(std::string_view text, std::vector<StlPolygon>* polygons, std::
   return static_cast<int>(polygons->size());
 }
 
+bool StlHasUpperCaseKeywords(std::string_view text) {
+  static constexpr std::string_view kKeywords[] = {"solid",   "facet",    "outer",   "vertex",
+                                                   "endloop", "endfacet", "endsolid"};
+  std::string_view token[1];
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsLineBreak(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !IsLineBreak(text[i])) ++i;
+    if (LineTokens(text.substr(start, i - start), token, 1) == 0) continue;
+    const std::string_view t = token[0];
+    bool upper = false;
+    std::string lower(t);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c - 'A' + 'a');
+        upper = true;
+      }
+    if (upper)
+      for (std::string_view k : kKeywords)
+        if (lower == k) return true;
+  }
+  return false;
+}
+
 uint32_t BinaryStlCount(std::string_view bytes) {
   return bytes.size() < 84 ? 0 : LittleEndian32(bytes.data() + 80);
 }
 
 StlFormat ReadStl(std::string_view bytes, std::vector<StlPolygon>& polygons, std::vector<Point3D>& normals,
-                  double scale) {
+                  double scale, StlTextError* error) {
   polygons.clear();
   normals.clear();
   bool hasNul = bytes.find('\0') != std::string_view::npos;
   std::string cut;
   if (hasNul) cut = TextAsReadTextFileSeesIt(bytes);
-  if (ReadAsciiStl(hasNul ? std::string_view(cut) : bytes, &polygons, &normals, scale) > 0)
-    return StlFormat::kAscii;
-  if (bytes.size() < 84) return StlFormat::kAscii;
+  StlTextError textError;
+  const int read =
+      ReadAsciiStl(hasNul ? std::string_view(cut) : bytes, &polygons, &normals, scale, &textError);
+  if (read > 0) return StlFormat::kAscii;
+  const StlFormat text = read < 0 ? StlFormat::kBadVertex : StlFormat::kAscii;
+  if (read < 0 && error) *error = textError;
+  if (bytes.size() < 84) return text;
   uint32_t count = BinaryStlCount(bytes);
   uint64_t size = 84 + 50 * static_cast<uint64_t>(count);
-  if (bytes.size() == size) {
+  // Some writers pad the last record or append a few bytes; less than a record is no triangle.
+  if (bytes.size() >= size && bytes.size() - size < 50) {
     polygons.clear();
     normals.clear();
     ReadBinaryStl(bytes, count, polygons, normals, scale);
@@ -332,7 +414,7 @@ StlFormat ReadStl(std::string_view bytes, std::vector<StlPolygon>& polygons, std
     normals.clear();
     return StlFormat::kShortBinary;
   }
-  return StlFormat::kAscii;
+  return text;
 }
 
 bool StlCoordinatesFinite(const std::vector<StlPolygon>& polygons) {
@@ -371,11 +453,18 @@ void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<
   std::vector<int32_t> index;
   for (size_t i = 0; i < polygons.size(); ++i) {
     const StlPolygon& polygon = polygons[i];
+    // Resolved up front so a degenerate triangle adds nothing; distinct corners resolve as one by one.
+    int32_t first[3] = {-1, -1, -1};
+    if (polygon.size() >= 3 && !ResolveTriangle(polygon, out.nodes, grid, first)) {
+      ++out.degenerate;
+      continue;
+    }
     bool haveNormal = false;
     Point3D normal;
     index.clear();
-    for (const Point3D& v : polygon) {
-      int32_t node = grid.Find(out.nodes, v);
+    for (size_t k = 0; k < polygon.size(); ++k) {
+      const Point3D& v = polygon[k];
+      int32_t node = k < 3 && polygon.size() >= 3 ? first[k] : grid.Find(out.nodes, v);
       if (node < 0) {
         if (!haveNormal) {
           normal = NormalOfPolygon(i, polygon, normals);

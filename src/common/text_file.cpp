@@ -1,6 +1,7 @@
 // Whole-file text helpers.
 #include "common/text_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -104,15 +105,22 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  // Reserving the size up front keeps a large file from costing twice its size while it is read.
+  // Read straight into a string of the file's size: a large model is neither copied through a small
+  // buffer nor held twice while it is read. A file that grows or shrinks meanwhile is read as it is.
   std::error_code ec;
+  size_t size = 0;
   if (std::filesystem::is_regular_file(path, ec)) {
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > 0) out.reserve(static_cast<size_t>(size));
+    auto s = std::filesystem::file_size(path, ec);
+    if (!ec) size = static_cast<size_t>(s);
   }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  size_t have = 0;
+  for (;;) {
+    if (out.size() - have < 65536) out.resize(std::max(have + 65536, size + 1));
+    size_t n = std::fread(out.data() + have, 1, out.size() - have, f);
+    have += n;
+    if (n == 0 || std::feof(f) || std::ferror(f)) break;
+  }
+  out.resize(have);
   bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;

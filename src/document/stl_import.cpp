@@ -61,22 +61,23 @@ void CDorvelDoc::ImportStl() {
     UpdateAllViews(kHintBone | kHintOptimised);
     return;
   }
-  std::vector<StlPolygon> polygons;
-  std::vector<Point3D> normals;
   StlTextError textError;
-  StlFormat format = ReadStl(bytes, polygons, normals, 1.0, &textError);
+  StlNetwork net;
+  bool finite = true;
+  StlFormat format = ReadStlNetwork(bytes, net, finite, &textError);
   uint32_t announced = BinaryStlCount(bytes);
   size_t held = bytes.size() < 84 ? 0 : (bytes.size() - 84) / 50;
-  const bool upperCase = polygons.empty() && format == StlFormat::kAscii && StlHasUpperCaseKeywords(bytes);
+  const bool upperCase = format == StlFormat::kAscii && finite && net.triangles.empty() &&
+                         net.degenerate == 0 && StlHasUpperCaseKeywords(bytes);
   bytes = std::string();
 
   std::string message;
-  StlNetwork net;
   if (format == StlFormat::kBadVertex) {
     message = "The file " + Quoted(path) + " was not imported: line " +
               FormatInt(static_cast<long long>(textError.line)) + " (" + textError.text + ") holds \"" +
               textError.token + "\", which is not a number. The new design is empty.";
   } else if (upperCase) {
+    net = StlNetwork();
     message = "The file " + Quoted(path) +
               " holds no STL triangles: its keywords are written in upper case (such as \"VERTEX\"), and "
               "only lower-case keywords (\"facet\", \"outer loop\", \"vertex\", \"endloop\") are read. "
@@ -85,24 +86,19 @@ void CDorvelDoc::ImportStl() {
     message = "The file " + Quoted(path) + " is cut short: its binary STL header announces " +
               FormatInt(announced) + " triangles, but it is only long enough for " + FormatInt(held) +
               ". The new design is empty.";
-  } else if (!StlCoordinatesFinite(polygons)) {
+  } else if (!finite) {
     message = "The file " + Quoted(path) +
               " holds a coordinate that is not a finite number (such as 1e400). The new design is empty.";
-  } else {
-    BuildStlNetwork(polygons, normals, net);
-    if (!ExtentsFinite(net)) {
-      net = StlNetwork();
-      message = "The file " + Quoted(path) +
-                " holds coordinates too far apart to compute with. The new design is empty.";
-    } else if (net.triangles.empty()) {
-      message = "The file " + Quoted(path) + " holds no STL triangles; nothing usable was imported.";
-      if (net.degenerate > 0) message += " " + Skipped(net.degenerate) + ".";
-    } else if (net.degenerate > 0) {
-      message = "The file " + Quoted(path) + " was imported; " + Skipped(net.degenerate) + ".";
-    }
+  } else if (!ExtentsFinite(net)) {
+    net = StlNetwork();
+    message = "The file " + Quoted(path) +
+              " holds coordinates too far apart to compute with. The new design is empty.";
+  } else if (net.triangles.empty()) {
+    message = "The file " + Quoted(path) + " holds no STL triangles; nothing usable was imported.";
+    if (net.degenerate > 0) message += " " + Skipped(net.degenerate) + ".";
+  } else if (net.degenerate > 0) {
+    message = "The file " + Quoted(path) + " was imported; " + Skipped(net.degenerate) + ".";
   }
-  polygons = std::vector<StlPolygon>();
-  normals = std::vector<Point3D>();
 
   NormaliseStlNetwork(net);
   CBoneTree& tree = ReplaceNetwork();

@@ -45,8 +45,9 @@ enum class StlFormat {
 // chunk cut at its first NUL byte); when that finds no polygon and the size is 84 + 50 x the 32-bit
 // count at byte 80, plus fewer than 50 bytes of tail that no record can use, as binary. polygons and
 // normals are emptied first.
+// readBinary false leaves a binary file's polygons unread (the format is still told).
 StlFormat ReadStl(std::string_view bytes, std::vector<StlPolygon>& polygons, std::vector<Point3D>& normals,
-                  double scale, StlTextError* error = nullptr);
+                  double scale, StlTextError* error = nullptr, bool readBinary = true);
 
 // The triangle count a binary header announces (0 for fewer than 84 bytes).
 uint32_t BinaryStlCount(std::string_view bytes);
@@ -75,6 +76,12 @@ struct StlNetwork {
 // counted: it adds no node, member or triangle.
 void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<Point3D>& normals,
                      StlNetwork& out);
+
+// ReadStl (scale 1) and BuildStlNetwork in one, with a binary file's records built straight into the
+// network. finite is false (and out empty) when a vertex coordinate is not finite; out is empty for
+// the formats that are refused (kShortBinary, kBadVertex).
+StlFormat ReadStlNetwork(std::string_view bytes, StlNetwork& out, bool& finite,
+                         StlTextError* error = nullptr);
 
 // Shifts the model to the origin and divides it by its larger plan extent s, so the plan fills the unit
 // square along its longer side. A model without plan extent (s = 0), or one whose heights would overflow

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "surface/stl_reader.h"
+#include "tests/support/stl_fixtures.h"
 
 namespace vornak {
 namespace {
@@ -340,6 +341,44 @@ TEST(StlNetwork, RealMeshSizesStayLinear) {
   EXPECT_EQ(net.nodes.size(), static_cast<size_t>((n + 1) * (n + 1)));
   EXPECT_EQ(net.members.size(), static_cast<size_t>(3 * n * n + 2 * n));
   EXPECT_EQ(net.triangles.size(), static_cast<size_t>(2 * n * n));
+}
+
+TEST(StlNetwork, ReadingStraightIntoTheNetworkEqualsReadThenBuild) {
+  using testing_stl::Tri;
+  // A random mesh with shared corners, a degenerate triangle and tiny coordinates near zero.
+  std::mt19937_64 rng(5);
+  std::uniform_int_distribution<int> pick(0, 40);
+  std::vector<Point3D> pool;
+  for (int i = 0; i <= 40; ++i)
+    pool.push_back({static_cast<float>(i % 7) * 0.5f, static_cast<float>(i / 7), i % 3 ? 1e-30f * i : 0.0f});
+  std::vector<Tri> tris;
+  for (int t = 0; t < 500; ++t)
+    tris.push_back({{0, 0, t % 4 ? 1.0 : 0.0}, pool[pick(rng)], pool[pick(rng)], pool[pick(rng)]});
+  for (const std::string& bytes : {testing_stl::BinaryStl(tris), testing_stl::AsciiStl(tris),
+                                   testing_stl::BinaryStl(tris) + std::string(20, '\0')}) {
+    std::vector<StlPolygon> polygons;
+    std::vector<Point3D> normals;
+    const StlFormat format = ReadStl(bytes, polygons, normals, 1.0);
+    StlNetwork want;
+    BuildStlNetwork(polygons, normals, want);
+    StlNetwork got;
+    bool finite = false;
+    EXPECT_EQ(ReadStlNetwork(bytes, got, finite), format);
+    EXPECT_TRUE(finite);
+    EXPECT_GT(got.degenerate, 0u);
+    ExpectSameNetwork(got, want, format == StlFormat::kBinary ? "binary" : "text");
+  }
+  // A coordinate that is not finite refuses the model in either form.
+  tris[300].b.y = HUGE_VAL;
+  for (const std::string& bytes :
+       {testing_stl::BinaryStl(tris),
+        std::string("outer loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1e400 0\nendloop\n")}) {
+    StlNetwork got;
+    bool finite = true;
+    ReadStlNetwork(bytes, got, finite);
+    EXPECT_FALSE(finite);
+    EXPECT_TRUE(got.nodes.empty() && got.triangles.empty());
+  }
 }
 
 }  // namespace

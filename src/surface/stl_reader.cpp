@@ -116,10 +116,11 @@ class NodeGrid {
     slots_.resize(capacity);
     next_.reserve(expectedNodes);
     filter_.assign(kFilterBits / 64, 0);
+    pending_.reserve(kPendingMax);
   }
 
   // The first node (lowest index) within the tolerance of v in every coordinate, or -1.
-  int32_t Find(const std::vector<BoneNode>& nodes, const Point3D& v) const {
+  int32_t Find(const std::vector<BoneNode>& nodes, const Point3D& v) {
     uint64_t xs[2], ys[2], zs[2];
     int nx = Candidates(v.x, xs), ny = Candidates(v.y, ys), nz = Candidates(v.z, zs);
     int32_t best = -1;
@@ -128,6 +129,7 @@ class NodeGrid {
         for (int c = 0; c < nz; ++c) {
           const uint64_t key = Hash({xs[a], ys[b], zs[c]});
           if (!InFilter(key)) continue;
+          PlacePending();
           const Slot* slot = Lookup(key);
           if (!slot) continue;
           for (int32_t n = slot->head; n >= 0 && (best < 0 || n < best); n = next_[static_cast<size_t>(n)]) {
@@ -142,19 +144,14 @@ class NodeGrid {
     return best;
   }
 
-  // Adds node n (the next index) at position v.
+  // Adds node n (the next index) at position v. The node is marked in the filter at once and placed
+  // in the table when a lookup needs it: placing many at a time lets their cache misses overlap.
   void Insert(const Point3D& v, int32_t n) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
     next_.push_back(-1);
     const uint64_t key = Hash({CellOf(v.x), CellOf(v.y), CellOf(v.z)});
     filter_[(key >> kFilterShift) / 64] |= uint64_t{1} << ((key >> kFilterShift) % 64);
-    Slot& slot = Place(key);
-    if (slot.head < 0) {
-      slot.head = n;
-    } else {
-      next_[static_cast<size_t>(slot.tail)] = n;
-    }
-    slot.tail = n;
+    pending_.push_back({key, n});
+    if (pending_.size() == kPendingMax) PlacePending();
   }
 
  private:
@@ -181,8 +178,24 @@ class NodeGrid {
   // One bit per group of hashed cells, set when a node lies in one of them: a vertex of a new node (a
   // third of a mesh's lookups) is told so by a table a few hundred kilobytes large, which stays in
   // cache, instead of by a probe of the large one.
-  static constexpr int kFilterShift = 64 - 21;
-  static constexpr size_t kFilterBits = size_t{1} << 21;
+  static constexpr int kFilterShift = 64 - 22;
+  static constexpr size_t kFilterBits = size_t{1} << 22;
+  static constexpr size_t kPendingMax = 1024;
+
+  // In node order, so every chain stays in node order.
+  void PlacePending() {
+    for (const Pending& p : pending_) {
+      if (2 * (used_ + 1) > slots_.size()) Grow();
+      Slot& slot = Place(p.key);
+      if (slot.head < 0) {
+        slot.head = p.node;
+      } else {
+        next_[static_cast<size_t>(slot.tail)] = p.node;
+      }
+      slot.tail = p.node;
+    }
+    pending_.clear();
+  }
   bool InFilter(uint64_t key) const {
     return (filter_[(key >> kFilterShift) / 64] >> ((key >> kFilterShift) % 64)) & 1;
   }
@@ -224,6 +237,11 @@ class NodeGrid {
   std::vector<Slot> slots_;
   std::vector<int32_t> next_;
   std::vector<uint64_t> filter_;
+  struct Pending {
+    uint64_t key;
+    int32_t node;
+  };
+  std::vector<Pending> pending_;
   size_t used_ = 0;
 };
 
@@ -310,26 +328,36 @@ class JoinedPairs {
 // recently met vertices catches the repeats a mesh file has close together.
 class RecentVertices {
  public:
-  RecentVertices() : slots_(kSize, -1) {}
+  RecentVertices() : slots_(kSize) {}
 
   int32_t Find(const std::vector<BoneNode>& nodes, const Point3D& v) const {
-    const int32_t n = slots_[Index(v)];
-    if (n < 0) return -1;
-    const BoneNode& p = nodes[static_cast<size_t>(n)];
-    return Bits(p.x) == Bits(v.x) && Bits(p.y) == Bits(v.y) && Bits(p.z) == Bits(v.z) ? n : -1;
+    const uint64_t h = Hash(v);
+    const Slot& slot = slots_[h >> (64 - kBits)];
+    // The check word keeps a new vertex from reading the coordinates of whatever old node shares its
+    // slot, a miss to main memory for every new node.
+    if (slot.node < 0 || slot.check != static_cast<uint32_t>(h)) return -1;
+    const BoneNode& p = nodes[static_cast<size_t>(slot.node)];
+    return Bits(p.x) == Bits(v.x) && Bits(p.y) == Bits(v.y) && Bits(p.z) == Bits(v.z) ? slot.node : -1;
   }
 
-  void Remember(const BoneNode& p, int32_t n) { slots_[Index({p.x, p.y, p.z})] = n; }
+  void Remember(const BoneNode& p, int32_t n) {
+    const uint64_t h = Hash({p.x, p.y, p.z});
+    slots_[h >> (64 - kBits)] = {n, static_cast<uint32_t>(h)};
+  }
 
  private:
-  static constexpr size_t kSize = size_t{1} << 15;
+  static constexpr int kBits = 15;
+  static constexpr size_t kSize = size_t{1} << kBits;
+  struct Slot {
+    int32_t node = -1;
+    uint32_t check = 0;
+  };
   static uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
-  static size_t Index(const Point3D& v) {
-    uint64_t h = Bits(v.x) * 0x9E3779B97F4A7C15ULL ^ Bits(v.y) * 0xC2B2AE3D27D4EB4FULL ^
-                 Bits(v.z) * 0x165667B19E3779F9ULL;
-    return static_cast<size_t>(h >> (64 - 15));
+  static uint64_t Hash(const Point3D& v) {
+    return Mix(Bits(v.x) * 0x9E3779B97F4A7C15ULL ^ Bits(v.y) * 0xC2B2AE3D27D4EB4FULL ^
+               Bits(v.z) * 0x165667B19E3779F9ULL);
   }
-  std::vector<int32_t> slots_;
+  std::vector<Slot> slots_;
 };
 
 // The tolerance search, with the exact repeats answered first.

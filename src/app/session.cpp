@@ -44,8 +44,10 @@ const char* Session::Open(const std::string& path, bool show) {
 }
 
 const char* Session::Save(const std::string& path, bool show) {
-  const char* error = SaveDocumentFile(*m_doc, path);
-  if (error && show) m_host.MessageBox(error);
+  std::string reason;
+  const char* error = SaveDocumentFile(*m_doc, path, &reason);
+  if (error && show)
+    m_host.MessageBox(reason.empty() ? std::string(error) : std::string(error) + "\n" + reason);
   return error;
 }
 

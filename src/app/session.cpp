@@ -19,6 +19,7 @@ Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
   RegisterGeneratorCommands(*this);
   RegisterExternalCommands(*this);
   RegisterAppCommands(*this);
+  RegisterResultsCommands(*this);
   LoadRecentFiles();
 }
 

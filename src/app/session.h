@@ -83,6 +83,7 @@ void RegisterEditCommands(Session& s);       // edit_commands.cpp: Document Sett
 void RegisterGeneratorCommands(Session& s);  // generator_commands.cpp: Generate2, Generate3
 void RegisterExternalCommands(Session& s);   // external_commands.cpp: Generate, Optimize, report, DXF
 void RegisterAppCommands(Session& s);        // app_commands.cpp: New, Open, Save, settings, help
+void RegisterResultsCommands(Session& s);    // results_commands.cpp: the results display
 
 // The application directory: $VORNAK_APPDIR when set, else the folder of the running program.
 std::string ResolveAppDir(const std::string& programFolder);

@@ -139,7 +139,9 @@ void ReadCheckFile(const std::string& text, RunResults& r) {
     optional("N_Ed", m.axial);
     optional("N_cr", m.nCr);
     optional("chi", m.chi);
+    const double geometric = m.length;
     optional("L", m.length);
+    if (!(m.length > 0)) m.length = geometric;  // no length given: the network's own
     if (!ok) {
       r.notes.push_back(Where("check.txt", l) + " is not a member row: no check data");
       return;

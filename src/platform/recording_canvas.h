@@ -1,6 +1,7 @@
 // RecordingCanvas keeps every drawing call with the pen and brush it used, so tests can read a paint.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -29,8 +30,10 @@ class RecordingCanvas : public Canvas {
   void Rectangle(int left, int top, int right, int bottom) override;
   void SetInvert(bool invert) override { invert_ = invert; }
   void Clear() override;
+  void Text(int x, int y, const std::string& text, Colour colour) override { texts.push_back(text); }
 
   std::vector<CanvasOp> ops;
+  std::vector<std::string> texts;  // every line of text, in order
 
  private:
   CanvasOp Make(CanvasOpKind kind) const;

@@ -74,7 +74,7 @@ bool CDorvelView::HasCheckMark(int id) {
     case ID_SELECT_OPENED_SURFACE:
       return true;
     default:
-      return false;
+      return HasResultsCheckMark(id);
   }
 }
 

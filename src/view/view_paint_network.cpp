@@ -105,6 +105,7 @@ void CDorvelView::DrawOptimisedMembers(Canvas& dc, const CBoneTree& tree) {
     if (!finite) continue;
     dc.SelectBrush(SolidBrush(c));
     dc.Polygon(pts, 5);
+    DrawNarrowFace(dc, pts, c);
   }
   dc.SelectBrush(kHollowBrush);
   dc.SelectPen(kNullPen);

@@ -2,6 +2,7 @@
 #include "app/session.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "document/document_file.h"
 
@@ -20,6 +21,7 @@ Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
   RegisterExternalCommands(*this);
   RegisterAppCommands(*this);
   RegisterResultsCommands(*this);
+  RegisterFormFindingCommands(*this);
   LoadRecentFiles();
 }
 
@@ -47,6 +49,7 @@ const char* Session::Open(const std::string& path, bool show) {
 const char* Session::Save(const std::string& path, bool show) {
   const char* error = SaveDocumentFile(*m_doc, path);
   if (error && show) m_host.MessageBox(error);
+  if (!error) m_doc->ReportStatus("Saved " + std::filesystem::absolute(path).lexically_normal().string());
   return error;
 }
 

@@ -66,6 +66,8 @@ int CmdResults(Context& ctx, Args& args);
 std::string ResultsUnavailable(Session& s);
 // generate GENERATOR FILE.dvl ...: one entry per generator in its own small table.
 int CmdGenerate(Context& ctx, Args& args);
+// formfind FILE.dvl --density Q ...: force-density form finding (commands_formfind.cpp).
+int CmdFormFind(Context& ctx, Args& args);
 
 // Text and JSON summaries of a design.
 std::string PrintDesign(Session& s);

@@ -51,6 +51,10 @@ const char* kUsage =
     "                      a branching network grown from both edges (Generate2)\n"
     "                      both answer the generator's dialogs from the options, write out.txt\n"
     "                      into the application directory and save the design (or to OUT.dvl)\n"
+    "  formfind FILE.dvl --density Q [--edge-density QE] [--load P] [--area Q2 [--plan]] [--free]\n"
+    "           [--stand] [--surface] [--self-weight] [--no-design-loads] [-o OUT.dvl]\n"
+    "                      force-density form finding of the member network (Q, QE kN/m; P kN down on\n"
+    "                      every free node; Q2 kN/m2 by tributary area); saves the design\n"
     "\n"
     "options:\n"
     "  --help     show this help\n"
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
       {"render", CmdRender},     {"optimize", CmdOptimize},
       {"report", CmdReport},     {"export-dxf", CmdExportDxf},
       {"generate", CmdGenerate}, {"results", CmdResults},
+      {"formfind", CmdFormFind},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

@@ -98,7 +98,10 @@ int CDorvelDoc::WriteDxf(const std::string& path) {
   }
   std::string target = path.empty() ? AppFile("opt.dxf") : path;
   int result = WriteTextFile(target, DxfText(m_pBoneTree->m_aFaces, m_pTreeInput->modelSize[0] * 1000));
-  if (result != 0) m_host.MessageBox("Cannot write the file " + target + ".");
+  if (result != 0)
+    m_host.MessageBox("Cannot write the file " + target + ".");
+  else
+    ReportStatus("Wrote " + std::to_string(m_pBoneTree->m_aFaces.size()) + " faces to " + target);
   return result;
 }
 

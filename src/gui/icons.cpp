@@ -399,6 +399,32 @@ const std::map<int, Painter>& Painters() {
          p.drawPolygon(QPolygon({QPoint(7, 2), QPoint(14, 2), QPoint(14, 13)}));
          p.setBrush(Qt::NoBrush);
        }},
+      {ID_ADD_HOLE,
+       [](QPainter& p) {  // a surface with a round hole being drawn out from its centre
+         p.setPen(kGreen);
+         p.setBrush(QColor(176, 224, 176));
+         p.drawPolygon(QPolygon({QPoint(0, 4), QPoint(11, 1), QPoint(15, 10), QPoint(3, 14)}));
+         p.setPen(kInk);
+         p.setBrush(kPaper);
+         p.drawEllipse(4, 4, 7, 6);
+         p.setPen(kRed);
+         p.drawLine(7, 7, 11, 7);
+         p.drawPoint(7, 7);
+         p.setBrush(Qt::NoBrush);
+       }},
+      {ID_EDIT_HOLES,
+       [](QPainter& p) {  // the list of holes: rows beside a hole
+         Sheet(p);
+         p.setPen(kInk);
+         p.setBrush(kPaper);
+         p.drawEllipse(4, 4, 5, 5);
+         p.setPen(kLight);
+         for (int y = 10; y <= 12; y += 2) p.drawLine(4, y, 11, y);
+         p.setPen(kBlue);
+         p.drawLine(10, 5, 11, 5);
+         p.drawLine(10, 7, 11, 7);
+         p.setBrush(Qt::NoBrush);
+       }},
       {ID_SHOW_LOAD,
        [](QPainter& p) {
          p.setPen(kMember);
@@ -464,6 +490,18 @@ const std::map<int, Painter>& Painters() {
                                : QColor(0, 190, 60));
            p.fillRect(8, y, 5, 2, kGrey);
          }
+       }},
+      // Form finding: a funicular arch standing on two supports, with its loads.
+      {ID_FORM_FINDING,
+       [](QPainter& p) {
+         p.setPen(kMember);
+         QPolygon arch;
+         for (int x = 1; x <= 14; x += 1) arch << QPoint(x, 13 - (x - 1) * (14 - x) * 8 / 42);
+         p.drawPolyline(arch);
+         p.setPen(kInk);
+         p.drawLine(0, 14, 3, 14);
+         p.drawLine(12, 14, 15, 14);
+         for (int x : {4, 8, 11}) DownArrow(p, x, 0, 4, kRed);
        }},
   };
   return painters;

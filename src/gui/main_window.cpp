@@ -231,6 +231,8 @@ void MainWindow::UpdateCommandUi() {
     action->setEnabled(id != ID_FILE_MRU_FILE1 && router.IsEnabled(id));
     if (action->isCheckable()) action->setChecked(router.IsChecked(id));
   }
+  UpdateUndoTexts();
+  UpdateStatusMessage();
   UpdateRecentFiles();
   if (results_) results_->Refresh();
   // A results file left out on open, or a run's missing check data: said once in the status bar.
@@ -238,6 +240,32 @@ void MainWindow::UpdateCommandUi() {
   if (!note.empty()) statusBar()->showMessage(Q(note), 20000);
   const QString title = Q(session_.WindowTitle());
   if (windowTitle() != title) setWindowTitle(title);
+}
+
+void MainWindow::UpdateUndoTexts() {
+  // "&Undo Add Member\tCtrl+Z": the menu names the step.
+  const UndoHistory& h = session_.Doc().History();
+  const struct {
+    int id;
+    const char* word;
+    std::string step;
+    const char* key;
+  } items[] = {{ID_EDIT_UNDO, "&Undo", h.UndoName(), "\tCtrl+Z"},
+               {ID_EDIT_REDO, "&Redo", h.RedoName(), "\tCtrl+Y"}};
+  for (const auto& item : items) {
+    QAction* a = Action(item.id);
+    if (!a) continue;
+    QString step = Q(item.step).replace("&", "&&");
+    const QString text = QString::fromUtf8(item.word) + (step.isEmpty() ? "" : " " + step) + item.key;
+    if (a->text() != text) a->setText(text);
+  }
+}
+
+void MainWindow::UpdateStatusMessage() {
+  const CDorvelDoc& doc = session_.Doc();
+  if (doc.StatusSerial() == statusSerial_) return;
+  statusSerial_ = doc.StatusSerial();
+  if (auto* pane = findChild<QLabel*>("messagePane")) pane->setText(Q(doc.StatusText()));
 }
 
 void MainWindow::UpdateRecentFiles() {

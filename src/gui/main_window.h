@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -54,6 +55,9 @@ class MainWindow : public QMainWindow {
   void BuildToolbars();
   void BuildStatusBar();
   void UpdateRecentFiles();
+  void UpdateUndoTexts();
+  // The document's line about the last command it ran, in the message pane.
+  void UpdateStatusMessage();
   // Window placement in the profile (main_window_placement.cpp).
   void ReadPlacement();
   void WritePlacement();
@@ -69,6 +73,7 @@ class MainWindow : public QMainWindow {
   std::map<ToolbarId, QToolBar*> toolbars_;
   QLabel* panes_[3] = {};
   QTimer* idle_ = nullptr;
+  uint64_t statusSerial_ = 0;
 
   // Placement as read at start and written on close.
   int windowStatus_ = 0;

@@ -31,9 +31,24 @@ class RecordingCanvas : public Canvas {
   void SetInvert(bool invert) override { invert_ = invert; }
   void Clear() override;
   void Text(int x, int y, const std::string& text, Colour colour) override { texts.push_back(text); }
+  // Batches are kept as the single calls they stand for, and counted.
+  void Lines(const CanvasLine* lines, int count) override {
+    ++lineBatches;
+    Canvas::Lines(lines, count);
+  }
+  void Polygons(const CanvasPoint* points, int count, int vertices) override {
+    ++polygonBatches;
+    Canvas::Polygons(points, count, vertices);
+  }
 
   std::vector<CanvasOp> ops;
+  int lineBatches = 0;
+  int polygonBatches = 0;
+  int penSelections = 0;
   std::vector<std::string> texts;  // every line of text, in order
+
+ protected:
+  void PenChanged() override { ++penSelections; }
 
  private:
   CanvasOp Make(CanvasOpKind kind) const;

@@ -9,6 +9,7 @@
 #include "common/archive.h"
 #include "common/point3d.h"
 #include "document/document_view.h"
+#include "document/undo_history.h"
 #include "platform/canvas.h"
 #include "surface/facet.h"
 #include "view/results_display.h"
@@ -66,6 +67,8 @@ class ViewWindow {
 enum MouseFlags : int {
   kMouseLeft = 0x0001,
   kMouseRight = 0x0002,
+  kMouseShift = 0x0004,
+  kMouseMiddle = 0x0010,
 };
 
 class CDorvelView : public DocumentView {
@@ -152,6 +155,9 @@ class CDorvelView : public DocumentView {
   // Hit tests (view_pick.cpp).
   int PickControlPoint(int x, int y);
   int SelectArea(PixelPoint a, PixelPoint b);
+  // Load-edit mode: every network node inside the rectangle is selected (added to the selection when
+  // add is set). Returns the last node selected or -1 when the selection is empty.
+  int SelectNodesInArea(PixelPoint a, PixelPoint b, bool add);
   int PickNode(int x, int y);
   int PickMember(int x, int y) const;
   // Global surface parameters of the nearest sample within 16 pixels: the patch index on a hit, else -1.
@@ -166,6 +172,12 @@ class CDorvelView : public DocumentView {
   void OnMouseMove(int flags, int x, int y);
   void OnLButtonUp(int flags, int x, int y);
   void OnRButtonUp(int flags, int x, int y);
+  // The wheel zooms about the pointer (delta in eighths of a degree, 120 a notch, forward zooms in);
+  // the middle button drags the view along.
+  void OnMouseWheel(int delta, int x, int y);
+  void OnMButtonDown(int flags, int x, int y);
+  void OnMButtonMove(int flags, int x, int y);
+  void OnMButtonUp(int flags, int x, int y);
   // A release inside the small square around the press.
   bool IsClick(int x, int y) const;
 
@@ -190,8 +202,14 @@ class CDorvelView : public DocumentView {
   int showLoads = 0;
   int showOpenedSurfaces = 1;
   int resetPending = 1;
-  std::vector<std::unique_ptr<CFacet>> memberFaces;
-  std::vector<std::unique_ptr<CFacet>> openedFaces;
+  // The network's triangles as the last paint drew them, farthest first (the pick reads them).
+  struct OpenedFace {
+    std::array<Point3D, 3> vertices;  // projected
+    Point3D centroid;
+    int id = -1;  // the triangle's index in the network
+    int attribute = 0;
+  };
+  std::vector<OpenedFace> openedFaces;
   PixelRect clientRect;
   double windowMinX = 0, windowMinY = 0, windowMaxX = 0, windowMaxY = 0;
   double windowCentreX = 0, windowCentreY = 0;
@@ -219,6 +237,8 @@ class CDorvelView : public DocumentView {
   int buttonDown = 0;
   int pointPicked = 0;
   ResultsDisplay results;
+  PixelPoint panAnchor;
+  int middleDown = 0;
 
  protected:
   CDorvelDoc* m_pDoc;
@@ -233,6 +253,8 @@ class CDorvelView : public DocumentView {
   void ResetTriangleRubber();
   void ClearOverlay();
   void SetModified();
+  // The step of a gesture that changes the design while it goes on (the wind direction).
+  std::unique_ptr<UndoTransaction> gesture_;
   struct ShadedFacet {
     double depth;
     uint32_t index;
@@ -241,6 +263,27 @@ class CDorvelView : public DocumentView {
     Colour colour;
   };
   std::vector<ShadedFacet> shadeScratch_;
+  // Flat scratch of the network layers, kept between paints so a large network allocates nothing.
+  struct DepthIndex {
+    double depth;
+    uint32_t index;
+  };
+  struct FaceShade {
+    Colour colour;
+    bool finite;
+  };
+  void ProjectNodes(const CBoneTree& tree);
+  // After the sized members' faces: those narrower than two pixels on screen drawn two pixels wide in
+  // their colour, so sized members always show (view_paint_results.cpp).
+  void DrawNarrowFaces(Canvas& dc);
+  std::vector<DepthIndex> depthOrder_;
+  std::vector<Point3D> nodeProjected_;
+  std::vector<CanvasPoint> nodePixels_;
+  std::vector<char> nodeOnScreen_;  // projected x and y finite
+  std::vector<CanvasPoint> batchPoints_;
+  std::vector<CanvasLine> batchLines_;
+  std::vector<FaceShade> faceShades_;
+  std::vector<CanvasPoint> facePixels_;
   std::vector<CanvasPoint> shadePixels_;
   std::vector<std::unique_ptr<CFacet>> facetScratch_;  // only moved-from entries between paints
 };

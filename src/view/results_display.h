@@ -35,9 +35,9 @@ ResultsMode ResultsModeByName(const std::string& name);
 // about a tenth of `extent`; 1 when there is nothing to scale.
 double AutomaticExaggeration(double largest, double extent);
 
-// A sized member's face that is narrower on screen than two pixels, drawn as a two-pixel line in its
-// colour along its middle (pts: the face's corners as painted).
-void DrawNarrowFace(Canvas& dc, const CanvasPoint* pts, Colour colour);
+// The line that stands for a sized member's face narrower on screen than two pixels: along its middle,
+// between the midpoints of its short sides (pts: the face's corners as painted). False for wider faces.
+bool NarrowFaceLine(const CanvasPoint* pts, CanvasLine& line);
 
 // "Member 12 (nodes 3-7): ..." with its section, length, forces and the ratio of each check.
 std::string MemberResultText(const RunResults& r, int member);

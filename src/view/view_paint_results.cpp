@@ -201,16 +201,24 @@ void CDorvelView::DrawResults(Canvas& dc, const CBoneTree& tree) {
   // Farthest first, so near members cover far ones as the faces do.
   std::stable_sort(bands.begin(), bands.end(),
                    [](const Band& x, const Band& y) { return x.depth > y.depth; });
+  // Runs of one pen go to the canvas as one batch.
+  batchLines_.clear();
   Pen current{PenStyle::Solid, -1, {}};
+  auto flush = [&] {
+    if (batchLines_.empty()) return;
+    dc.SelectPen(current);
+    dc.Lines(batchLines_.data(), static_cast<int>(batchLines_.size()));
+    batchLines_.clear();
+  };
   for (const Band& band : bands) {
     const Pen pen{PenStyle::Solid, band.width, band.colour};
     if (!(pen == current)) {
-      dc.SelectPen(pen);
+      flush();
       current = pen;
     }
-    dc.MoveTo(band.a.x, band.a.y);
-    dc.LineTo(band.b.x, band.b.y);
+    batchLines_.push_back({band.a, band.b});
   }
+  flush();
   // The member chosen in the panel: outlined on top of everything.
   if (results.highlighted >= 0 && static_cast<size_t>(results.highlighted) < count) {
     for (const Band& band : bands) {
@@ -306,7 +314,7 @@ void CDorvelView::DrawAxialLegend(Canvas& dc) {
   dc.Text(x + 32, bottom - 13, "compression", kTextColour);
 }
 
-void DrawNarrowFace(Canvas& dc, const CanvasPoint* pts, Colour colour) {
+bool NarrowFaceLine(const CanvasPoint* pts, CanvasLine& line) {
   // The screen width of the quadrilateral: its area over its longer side.
   double area = 0;
   for (int k = 0; k < 4; ++k) {
@@ -316,11 +324,31 @@ void DrawNarrowFace(Canvas& dc, const CanvasPoint* pts, Colour colour) {
   area = std::fabs(area) / 2;
   auto dist = [](CanvasPoint p, CanvasPoint q) { return std::hypot(p.x - q.x, p.y - q.y); };
   const double length = std::max(dist(pts[0], pts[1]), dist(pts[2], pts[3]));
-  if (length > 0 && area / length >= kMinWidth) return;
-  const Pen old = dc.SelectPen({PenStyle::Solid, kMinWidth, colour});
-  dc.MoveTo((pts[0].x + pts[3].x) / 2, (pts[0].y + pts[3].y) / 2);
-  dc.LineTo((pts[1].x + pts[2].x) / 2, (pts[1].y + pts[2].y) / 2);
-  dc.SelectPen(old);
+  if (length > 0 && area / length >= kMinWidth) return false;
+  line = {{(pts[0].x + pts[3].x) / 2, (pts[0].y + pts[3].y) / 2},
+          {(pts[1].x + pts[2].x) / 2, (pts[1].y + pts[2].y) / 2}};
+  return true;
+}
+
+void CDorvelView::DrawNarrowFaces(Canvas& dc) {
+  batchLines_.clear();
+  Colour colour{};
+  auto flush = [&] {
+    if (batchLines_.empty()) return;
+    dc.SelectPen({PenStyle::Solid, kMinWidth, colour});
+    dc.Lines(batchLines_.data(), static_cast<int>(batchLines_.size()));
+    batchLines_.clear();
+  };
+  // In the faces' painted order, so near ones still cover far ones.
+  for (const DepthIndex& d : depthOrder_) {
+    const FaceShade& s = faceShades_[d.index];
+    CanvasLine line;
+    if (!s.finite || !NarrowFaceLine(&facePixels_[5 * static_cast<size_t>(d.index)], line)) continue;
+    if (!batchLines_.empty() && !(s.colour == colour)) flush();
+    colour = s.colour;
+    batchLines_.push_back(line);
+  }
+  flush();
 }
 
 std::string MemberResultText(const RunResults& r, int member) {

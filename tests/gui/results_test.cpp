@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "common/number_format.h"
 #include "gui/results_panel.h"
 #include "gui_fixture.h"
 #include "resources/command_ids.h"
@@ -77,7 +78,9 @@ TEST_F(ResultsGui, ThePanelListsByRatioAndARowCentresItsMember) {
     previous = ratio;
   }
   const QString summary = panel->Summary()->text();
-  EXPECT_TRUE(summary.contains("lambda_cr: 4.200")) << summary.toStdString();
+  ASSERT_TRUE(r.HasLambda());
+  EXPECT_TRUE(summary.contains(QString::fromStdString("lambda_cr: " + FormatFixed(r.LambdaCr(), 3))))
+      << summary.toStdString();
   EXPECT_TRUE(summary.contains("Largest displacement")) << summary.toStdString();
   EXPECT_TRUE(summary.contains("Steel weight")) << summary.toStdString();
 

@@ -20,8 +20,8 @@ struct ResultsPaint : DesignFixture {
     r.present = true;
     r.metresPerUnit = doc().ResultsMetresPerUnit();
     r.members.resize(2);
-    r.members[0] = {a, b, 0.025, 8, {}, {}, 10, 0, kNoValue, kNoValue, {}, 0.5, "section"};
-    r.members[1] = {b, c, 0.05, 8, {}, {}, -40, 0, kNoValue, kNoValue, {}, 1.3, "flexural"};
+    r.members[0] = {a, b, 0.025, 8, {}, {}, 10, 0, 0, kNoValue, kNoValue, {}, 0.5, "section"};
+    r.members[1] = {b, c, 0.05, 8, {}, {}, -40, 0, 0, kNoValue, kNoValue, {}, 1.3, "flexural"};
     r.displacements = {{0, 0, 0, 0, 0, 0}, {0, 0.02, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
     r.lambdas = {3.25};
     r.mode = {{0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};

@@ -23,6 +23,7 @@ std::unique_ptr<QDialog> CreateModelDialog(DialogModel& model, UiHost& host, QWi
       MakeFormFullParameterDialog,
       MakeLatticeParameterDialog,
       MakeAreaLoadDialog,
+      MakeFormFindingDialog,
   };
   for (Maker make : makers)
     if (auto dialog = make(model, host, parent)) return dialog;

@@ -12,6 +12,7 @@
 #include "document/undo_history.h"
 #include "platform/canvas.h"
 #include "surface/facet.h"
+#include "view/results_display.h"
 
 namespace vornak {
 
@@ -134,6 +135,23 @@ class CDorvelView : public DocumentView {
   // The pixel of a model point; false when its projection is not finite (such points are skipped).
   bool PixelOf(const Point3D& model, CanvasPoint& out) const;
 
+  // The results layers (view_paint_results.cpp), drawn after the member network.
+  bool ResultsShown() const;
+  double ResultsExaggeration() const;
+  void DrawResults(Canvas& dc, const CBoneTree& tree);
+  void DrawUtilisationLegend(Canvas& dc);
+  void DrawAxialLegend(Canvas& dc);
+  // The results commands (view_results.cpp).
+  static const std::vector<int>& ResultsCommandIds();
+  static bool HasResultsCheckMark(int id);
+  bool OnResultsCommand(int id);
+  bool IsResultsCommandEnabled(int id) const;
+  bool IsResultsCommandChecked(int id) const;
+  // Chooses a member (the results panel): highlighted, and the view centred on it.
+  void ShowMember(int member);
+  // The member under the pointer and its text in a results mode; -1 and empty elsewhere.
+  int ResultsMemberAt(int x, int y, std::string& text) const;
+
   // Hit tests (view_pick.cpp).
   int PickControlPoint(int x, int y);
   int SelectArea(PixelPoint a, PixelPoint b);
@@ -184,8 +202,14 @@ class CDorvelView : public DocumentView {
   int showLoads = 0;
   int showOpenedSurfaces = 1;
   int resetPending = 1;
-  std::vector<std::unique_ptr<CFacet>> memberFaces;
-  std::vector<std::unique_ptr<CFacet>> openedFaces;
+  // The network's triangles as the last paint drew them, farthest first (the pick reads them).
+  struct OpenedFace {
+    std::array<Point3D, 3> vertices;  // projected
+    Point3D centroid;
+    int id = -1;  // the triangle's index in the network
+    int attribute = 0;
+  };
+  std::vector<OpenedFace> openedFaces;
   PixelRect clientRect;
   double windowMinX = 0, windowMinY = 0, windowMaxX = 0, windowMaxY = 0;
   double windowCentreX = 0, windowCentreY = 0;
@@ -212,6 +236,7 @@ class CDorvelView : public DocumentView {
   std::vector<Segment3D> workplaneGrid;
   int buttonDown = 0;
   int pointPicked = 0;
+  ResultsDisplay results;
   PixelPoint panAnchor;
   int middleDown = 0;
 
@@ -238,6 +263,27 @@ class CDorvelView : public DocumentView {
     Colour colour;
   };
   std::vector<ShadedFacet> shadeScratch_;
+  // Flat scratch of the network layers, kept between paints so a large network allocates nothing.
+  struct DepthIndex {
+    double depth;
+    uint32_t index;
+  };
+  struct FaceShade {
+    Colour colour;
+    bool finite;
+  };
+  void ProjectNodes(const CBoneTree& tree);
+  // After the sized members' faces: those narrower than two pixels on screen drawn two pixels wide in
+  // their colour, so sized members always show (view_paint_results.cpp).
+  void DrawNarrowFaces(Canvas& dc);
+  std::vector<DepthIndex> depthOrder_;
+  std::vector<Point3D> nodeProjected_;
+  std::vector<CanvasPoint> nodePixels_;
+  std::vector<char> nodeOnScreen_;  // projected x and y finite
+  std::vector<CanvasPoint> batchPoints_;
+  std::vector<CanvasLine> batchLines_;
+  std::vector<FaceShade> faceShades_;
+  std::vector<CanvasPoint> facePixels_;
   std::vector<CanvasPoint> shadePixels_;
   std::vector<std::unique_ptr<CFacet>> facetScratch_;  // only moved-from entries between paints
 };

@@ -190,15 +190,14 @@ int CDorvelView::PickSurfaceParameter(int x, int y, double& u, double& v) const 
 int CDorvelView::PickOpenedFace(int x, int y, const int* value) {
   if (!m_pDoc || !m_pDoc->m_pBoneTree || openedFaces.empty()) return -1;
   CBoneTree& tree = *m_pDoc->m_pBoneTree;
-  CFacet* bestFace = nullptr;
+  OpenedFace* bestFace = nullptr;
   double best = kFarAway;
   std::vector<CanvasPoint> pts;
-  for (const auto& f : openedFaces) {
-    if (f->id < 0 || f->id >= static_cast<int>(tree.m_aTriangles.size())) continue;
+  for (OpenedFace& f : openedFaces) {
+    if (f.id < 0 || f.id >= static_cast<int>(tree.m_aTriangles.size())) continue;
     pts.clear();
     bool finite = true;
-    for (int k = 0; k < f->count && k < static_cast<int>(f->vertices.size()); ++k) {
-      const Point3D& q = f->vertices[static_cast<size_t>(k)];
+    for (const Point3D& q : f.vertices) {
       if (!std::isfinite(q.x) || !std::isfinite(q.y)) finite = false;
       PixelPoint px = ViewToScreen(q.x, q.y);
       pts.push_back({px.x, px.y});
@@ -221,9 +220,9 @@ int CDorvelView::PickOpenedFace(int x, int y, const int* value) {
                   (static_cast<int64_t>(prev.y) - y) * (static_cast<int64_t>(next.x) - x);
       sum += c < 0 ? -1 : 1;
     }
-    if (std::abs(sum) == n && f->centroid.z < best) {
-      best = f->centroid.z;
-      bestFace = f.get();
+    if (std::abs(sum) == n && f.centroid.z < best) {
+      best = f.centroid.z;
+      bestFace = &f;
     }
   }
   if (!bestFace) return -1;

@@ -98,7 +98,7 @@ void CDorvelDoc::OnGenerate() {
   if (!run.Begin()) return restore();
   std::string treePath = AppFile("tree.txt");
   if (m_pTreeInput->WriteTreeFile(treePath) != 0) {
-    m_host.MessageBox(CannotWrite(treePath));
+    m_host.MessageBox(CannotWrite(treePath) + " The design is unchanged.");
     return restore();
   }
   if (m_pSurface) {

@@ -91,8 +91,9 @@ TEST_F(InstalledTree, AnOrdinaryUserRunsTheWholeRoadWithTheInstallFolderReadOnly
     GTEST_SKIP() << "built without the tools";
   // Everything this build made (the desktop program only with Qt) sits in the one folder.
   for (const char* file : {"vornak", "vornak-cli", "opt.exe", "tree.exe", "Vornak-2w.html"})
-    if (fs::exists(built / file))
+    if (fs::exists(built / file)) {
       EXPECT_TRUE(fs::exists(app / file)) << file << " is not installed beside the others";
+    }
   const std::set<std::string> installed = Listing(prefix);
 
   for (const auto& [args, what] :

@@ -162,6 +162,19 @@ TEST_F(ChildRunsFixture, TwoOptimizeRunsInOneFolderEachGetTheirOwnSizing) {
   }
 }
 
+// VORNAK_APPDIR=app, relative to where vornak-cli is started: the programs there are found and run.
+TEST_F(ChildRunsFixture, ARelativeApplicationDirectoryIsMadeAbsolute) {
+  SizedDesign("d.dvl");
+  fs::remove(dir / "fake_args.txt");
+  const std::string cmd = "cd " + testing_cli::Quote(dir.parent_path().string()) +
+                          " && VORNAK_APPDIR=" + testing_cli::Quote(dir.filename().string()) + " " +
+                          testing_cli::Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli") + " optimize " +
+                          testing_cli::Quote(P("d.dvl")) + " >/dev/null 2>" +
+                          testing_cli::Quote(P("err.txt"));
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << Bytes(P("err.txt"));
+  EXPECT_EQ(Bytes(P("fake_args.txt")), "1|     ");  // started, with its one argument of five blanks
+}
+
 // A process gone, or a zombie nobody reaps here.
 bool Gone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -256,4 +256,10 @@ void CDorvelDoc::OnOptimize() {
   m_host.RunDialog(result);
 }
 
+void CDorvelDoc::OnTestDxf() {
+  ExchangeLock lock;
+  if (!LockExchangeFolder(*this, lock)) return;
+  WriteDxf(std::string());
+}
+
 }  // namespace vornak

@@ -8,7 +8,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libeigen3-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth calculix-ccx admesh python3 python3-ezdxf
-          clang-format)
+          clang-format nlohmann-json3-dev
+          libspectra-dev)
 # opt.exe's sparse factorisation: CHOLMOD (with METIS) on OpenBLAS.
 packages+=(libsuitesparse-dev libopenblas-dev libopenblas0-pthread)
 missing=()
@@ -28,6 +29,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     for p in "${missing[@]}"; do [[ " ${optional[*]} " == *" $p "* ]] || required+=("$p"); done
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${required[@]}"
   }
+fi
+
+# On CI the cross-check tools are part of the run: a failed install must fail it, not skip the checks.
+if [ "${CI:-}" = "true" ]; then
+  for tool in ccx admesh clang-format; do
+    command -v "$tool" >/dev/null || { echo "CI: $tool is missing, its cross-checks cannot run" >&2; exit 1; }
+  done
+  /usr/bin/python3 -c "import ezdxf" 2>/dev/null || { echo "CI: python3-ezdxf is missing, the DXF cross-check cannot run" >&2; exit 1; }
 fi
 
 echo "== house checks"

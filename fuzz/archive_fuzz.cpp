@@ -31,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string once = Snapshot(s.Doc());
     Session t(profile, host, "/tmp/");
     CDorvelView scratch2(nullptr);
-    if (OpenDocumentBytes(t.Doc(), once, "g.dvl", scratch2) != nullptr && !once.empty()) std::abort();
+    if (OpenDocumentBytes(t.Doc(), once, "g.dvl", scratch2) != nullptr) {
+      if (!once.empty()) std::abort();
+    } else if (Snapshot(t.Doc()) != once) {
+      std::abort();  // the rewritten file reads back as another design
+    }
   }
   return 0;
 }

@@ -1,15 +1,23 @@
-// A full shaded paint of a large surface against filling the same polygons alone, on a 1024 x 768 image.
+// A full shaded paint of a large surface against filling the same polygons alone, on a 1024 x 768 image;
+// the paint of a 100,489-node network (a 316 x 316 grid of an STL roof) at 800 x 600.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <bit>
 #include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "app/session.h"
+#include "common/text_file.h"
 #include "platform/qt/qpainter_canvas.h"
+#include "platform/qt/shape_stamps.h"
 
 namespace vornak {
 namespace {
@@ -120,6 +128,104 @@ void BM_PaintOverFill(benchmark::State& state) {
   state.counters["paint_over_fill"] = paintSeconds / fillSeconds;
 }
 BENCHMARK(BM_PaintOverFill)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A shell roof in millimetres as a packed STL: 316 x 316 quads of two triangles each (199,712 triangles),
+// which import as 100,489 nodes and 300,200 members.
+std::string GridRoofStl(int quads) {
+  auto point = [quads](int i, int j) {
+    const double pi = 3.141592653589793;
+    return Point3D{static_cast<float>(i * 100.0), static_cast<float>(j * 100.0),
+                   static_cast<float>(6000.0 * std::sin(pi * i / quads) * std::sin(pi * j / quads))};
+  };
+  std::string out = "binary roof";
+  out.resize(80, ' ');
+  auto put32 = [&out](uint32_t u) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
+  };
+  put32(static_cast<uint32_t>(2 * quads * quads));
+  auto triangle = [&](const Point3D& a, const Point3D& b, const Point3D& c) {
+    for (const Point3D& p : {Normalise(Cross(b - a, c - a)), a, b, c})
+      for (double v : {p.x, p.y, p.z}) put32(std::bit_cast<uint32_t>(static_cast<float>(v)));
+    out.append(2, '\0');
+  };
+  for (int i = 0; i < quads; ++i)
+    for (int j = 0; j < quads; ++j) {
+      Point3D a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
+      triangle(a, b, c);
+      triangle(a, c, d);
+    }
+  return out;
+}
+
+constexpr int kNetWidth = 800, kNetHeight = 600;
+
+struct NetworkScene {
+  MemoryProfile profile;
+  ScriptedHost host;
+  Session session{profile, host, "/tmp/vornak-bench"};
+  bool ok = false;
+  NetworkScene() {
+    namespace fs = std::filesystem;
+    fs::path file =
+        fs::temp_directory_path() / ("vornak_paint_bench_" + std::to_string(std::random_device{}()) + ".stl");
+    if (WriteTextFile(file.string(), GridRoofStl(316)) != 0) return;
+    host.onFile = [&file](const FileChoice&, std::string& out) {
+      out = file.string();
+      return true;
+    };
+    session.NewDocument(4);
+    std::error_code ec;
+    fs::remove(file, ec);
+    ok = host.messages.empty() && session.Doc().m_pBoneTree != nullptr;
+    session.View().ApplyClientSize(kNetWidth, kNetHeight);
+    session.View().ZoomExtents();
+  }
+};
+
+NetworkScene& TheNetworkScene() {
+  static NetworkScene scene;
+  return scene;
+}
+
+// plain: the view as it opens (opened surfaces, member lines); shaded: with the shaded surface switched
+// on; sized: every member sized (300,200 member faces) and shown as faces under dashed member lines;
+// cold: plain, each paint starting with no kept shapes; turning: plain, the view turned a step before
+// each paint, as when the user rotates it.
+void BM_NetworkPaint(benchmark::State& state, const char* mode) {
+  NetworkScene& scene = TheNetworkScene();
+  if (!scene.ok) {
+    state.SkipWithError("the STL import was refused");
+    return;
+  }
+  CDorvelView& view = scene.session.View();
+  CBoneTree& tree = *scene.session.Doc().m_pBoneTree;
+  const std::string m = mode;
+  const bool cold = m == "cold", turning = m == "turning";
+  view.showShadedSurface = m == "shaded" ? 1 : 0;
+  view.showOptimisedMembers = m == "sized" ? 1 : 0;
+  if (m == "sized" && tree.m_aFaces.empty()) {
+    tree.m_aSections.clear();
+    for (const BoneMember& b : tree.m_aMembers) tree.m_aSections.push_back({b.node1, b.node2, 0.05});
+    tree.BuildMemberFaces(scene.session.Doc().FaceScale());
+  }
+  QImage image(kNetWidth, kNetHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    if (cold) ThreadShapeStamps().Clear();
+    if (turning) view.RotateStep(3, 1);
+    QPainter painter(&image);
+    QPainterCanvas canvas(painter);
+    view.PaintWindow(canvas);
+  }
+  state.counters["nodes"] = static_cast<double>(tree.m_aNodes.size());
+  state.counters["members"] = static_cast<double>(tree.m_aMembers.size());
+  state.counters["triangles"] = static_cast<double>(tree.m_aTriangles.size());
+  if (m == "sized") state.counters["faces"] = static_cast<double>(tree.m_aFaces.size());
+}
+BENCHMARK_CAPTURE(BM_NetworkPaint, plain_100489_nodes, "plain")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NetworkPaint, shaded_100489_nodes, "shaded")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NetworkPaint, sized_100489_nodes, "sized")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NetworkPaint, cold_100489_nodes, "cold")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NetworkPaint, turning_100489_nodes, "turning")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornak

@@ -2,6 +2,7 @@
 #include "app/session.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "document/document_file.h"
 
@@ -19,6 +20,8 @@ Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
   RegisterGeneratorCommands(*this);
   RegisterExternalCommands(*this);
   RegisterAppCommands(*this);
+  RegisterResultsCommands(*this);
+  RegisterFormFindingCommands(*this);
   LoadRecentFiles();
 }
 
@@ -44,8 +47,11 @@ const char* Session::Open(const std::string& path, bool show) {
 }
 
 const char* Session::Save(const std::string& path, bool show) {
-  const char* error = SaveDocumentFile(*m_doc, path);
-  if (error && show) m_host.MessageBox(error);
+  std::string reason;
+  const char* error = SaveDocumentFile(*m_doc, path, &reason);
+  if (error && show)
+    m_host.MessageBox(reason.empty() ? std::string(error) : std::string(error) + "\n" + reason);
+  if (!error) m_doc->ReportStatus("Saved " + std::filesystem::absolute(path).lexically_normal().string());
   return error;
 }
 

@@ -2,6 +2,7 @@
 // file commands. The CLI and the tests run it headless; the desktop program wraps the same object.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,19 @@ void RegisterEditCommands(Session& s);       // edit_commands.cpp: Document Sett
 void RegisterGeneratorCommands(Session& s);  // generator_commands.cpp: Generate2, Generate3
 void RegisterExternalCommands(Session& s);   // external_commands.cpp: Generate, Optimize, report, DXF
 void RegisterAppCommands(Session& s);        // app_commands.cpp: New, Open, Save, settings, help
+void RegisterResultsCommands(Session& s);    // results_commands.cpp: the results display
+
+// A command that changes the design, run inside an UndoTransaction of the given name and scope
+// (undo_history.h): the step is kept when the command changed the design.
+std::function<void()> Recorded(CDorvelDoc& doc, const char* name, unsigned scope, std::function<void()> run);
+
+// A generator command: recorded like the above, and the status line gives the network it made.
+std::function<void()> Generator(CDorvelDoc& doc, const char* name, std::function<void()> run);
+// "572 nodes, 1650 members, 24 restrained nodes".
+std::string NetworkSummary(const CDorvelDoc& doc);
+
+// form_finding_commands.cpp: Form Finding
+void RegisterFormFindingCommands(Session& s);
 
 // The application directory: $VORNAK_APPDIR when set, else the folder of the running program.
 std::string ResolveAppDir(const std::string& programFolder);

@@ -60,8 +60,14 @@ int CmdGenerateTree(Context& ctx, Args& args);
 bool SaveResult(Session& s, const std::string& opened, const std::string& out);
 bool ParseOnOff(const std::string& text, const char* what);
 int CmdRender(Context& ctx, Args& args);
+// results FILE.dvl [--json] [--top N]: the design's own results (commands_results.cpp).
+int CmdResults(Context& ctx, Args& args);
+// Empty when the design's results are there and current, else the message saying why not.
+std::string ResultsUnavailable(Session& s);
 // generate GENERATOR FILE.dvl ...: one entry per generator in its own small table.
 int CmdGenerate(Context& ctx, Args& args);
+// formfind FILE.dvl --density Q ...: force-density form finding (commands_formfind.cpp).
+int CmdFormFind(Context& ctx, Args& args);
 
 // Text and JSON summaries of a design.
 std::string PrintDesign(Session& s);

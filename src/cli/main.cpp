@@ -34,8 +34,11 @@ const char* kUsage =
     "           --depth D] [--coverage C] [--multiup K] [-o OUT.dvl]\n"
     "                      size the members with opt.exe (millimetres, percent)\n"
     "  report FILE.dvl     print the result report (Confirm result)\n"
+    "  results FILE.dvl [--json] [--top N]\n"
+    "                      the design's results of its last Optimize, highest ratio first\n"
     "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"
     "  render FILE.dvl OUT.png [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
+    "         [--results utilisation|deformed|axial|buckling]\n"
     "                      paint the design as the view does (default 800x600) and write a PNG\n"
     "  generate tree FILE.dvl [-o OUT.dvl]\n"
     "                      the external form generator (Generate) with the form parameters as they are\n"
@@ -48,6 +51,10 @@ const char* kUsage =
     "                      a branching network grown from both edges (Generate2)\n"
     "                      both answer the generator's dialogs from the options, write out.txt\n"
     "                      into the application directory and save the design (or to OUT.dvl)\n"
+    "  formfind FILE.dvl --density Q [--edge-density QE] [--load P] [--area Q2 [--plan]] [--free]\n"
+    "           [--stand] [--surface] [--self-weight] [--no-design-loads] [-o OUT.dvl]\n"
+    "                      force-density form finding of the member network (Q, QE kN/m; P kN down on\n"
+    "                      every free node; Q2 kN/m2 by tributary area); saves the design\n"
     "\n"
     "options:\n"
     "  --help     show this help\n"
@@ -88,7 +95,8 @@ int main(int argc, char** argv) {
       {"load", CmdLoad},         {"hole", CmdHole},
       {"render", CmdRender},     {"optimize", CmdOptimize},
       {"report", CmdReport},     {"export-dxf", CmdExportDxf},
-      {"generate", CmdGenerate},
+      {"generate", CmdGenerate}, {"results", CmdResults},
+      {"formfind", CmdFormFind},
   };
   auto it = commands.find(args[0]);
   if (it == commands.end()) {

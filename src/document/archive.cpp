@@ -138,7 +138,7 @@ void CDorvelDoc::TakeReadContent(CDorvelDoc& s) {
   m_nLinkCount = s.m_nLinkCount;
   m_pLinkTags = std::move(s.m_pLinkTags);
   m_bKeepConnections = s.m_bKeepConnections;
-  m_aUndo.clear();
+  ClearHistory();
 }
 
 }  // namespace vornak

@@ -3,12 +3,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bone_records.h"
 #include "common/point3d.h"
 #include "document/app_settings.h"
 #include "document/document_view.h"
+#include "document/run_results.h"
+#include "document/undo_history.h"
 #include "formgen/tree_input.h"
 #include "optimise/bone_tree.h"
 #include "platform/profile.h"
@@ -16,11 +19,6 @@
 #include "surface/surface_mesh.h"
 
 namespace vornak {
-
-struct UndoRecord {
-  Point3D position;
-  int32_t index = 0;
-};
 
 class CDorvelDoc {
  public:
@@ -34,7 +32,16 @@ class CDorvelDoc {
   DocumentView* View() const { return m_pView; }
   void UpdateAllViews(int hint);
   bool IsModified() const { return m_bModified; }
-  void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+  // Every change of the design sets the flag (and counts, so that an open UndoTransaction sees it);
+  // clearing it marks the history's position as the saved state.
+  void SetModifiedFlag(bool modified = true) {
+    if (modified)
+      ++m_nChanges;
+    else
+      m_history.MarkSaved();
+    m_bModified = modified;
+  }
+  uint64_t ChangeCount() const { return m_nChanges; }
   const std::string& PathName() const { return m_strPathName; }
   void SetPathName(const std::string& path) { m_strPathName = path; }
   AppSettings& App() { return m_app; }
@@ -60,8 +67,24 @@ class CDorvelDoc {
 
   // Editing commands. Each returns whether it changed the design.
   bool OnDocumentSetting();
-  bool CanUndo() const { return !m_aUndo.empty(); }
+  // The history of steps (undo_history.h). Undo and Redo swap one step's parts with the design's.
+  UndoHistory& History() { return m_history; }
+  const UndoHistory& History() const { return m_history; }
+  bool CanUndo() const { return m_history.CanUndo(); }
+  bool CanRedo() const { return m_history.CanRedo(); }
   bool OnUndo();
+  bool OnRedo();
+  // Keeps a finished command's step (UndoTransaction::Commit calls this).
+  void RecordStep(UndoStep step);
+  // New and Open: nothing before the design as it is now can be reached.
+  void ClearHistory();
+  // A line for the status bar about what the last command did; the serial tells a new one apart.
+  void ReportStatus(std::string text) {
+    m_strStatus = std::move(text);
+    ++m_nStatusSerial;
+  }
+  const std::string& StatusText() const { return m_strStatus; }
+  uint64_t StatusSerial() const { return m_nStatusSerial; }
   bool OnAddLoad();
   bool OnAddVerticalLoad();
   bool OnRemoveLoad();
@@ -87,6 +110,16 @@ class CDorvelDoc {
   int ReadViolations();
   int ReadResultParameters(std::string& out) const;
   void OnConfirmResult();
+  // The run's results into m_results, right after a run that succeeded; 0 when there were results.
+  int ReadRunResults();
+  // Results exist and still describe the network as it is now.
+  bool ResultsCurrent() const;
+  // "out of date: run Optimize again" when there are results that no longer fit, else empty.
+  std::string ResultsStaleText() const;
+  // The note for the status bar since it was last taken (a results file that was ignored, ...).
+  std::string TakeStatusNote() { return std::exchange(m_strStatusNote, std::string()); }
+  void SetStatusNote(const std::string& note) { m_strStatusNote = note; }
+  double ResultsMetresPerUnit() const { return m_pTreeInput ? m_pTreeInput->modelSize[0] : 1.0; }
   void OnExportDxf();
   int WriteDxf(const std::string& path);
   void OnTestDxf() { WriteDxf(std::string()); }
@@ -124,7 +157,7 @@ class CDorvelDoc {
   int32_t m_nMemberScale = 25;
   std::unique_ptr<TreeInput> m_pTreeInput;
   std::unique_ptr<CBoneTree> m_pBoneTree;
-  std::vector<UndoRecord> m_aUndo;
+  std::vector<UndoRecord> m_aUndo;  // the records of the last drag, kept by its history step
   std::vector<BoneNode> m_aGenSurfaceNodes;
   std::vector<BoneNode> m_aGenNodes;
   std::vector<BoneMember> m_aGenMembers;
@@ -133,6 +166,8 @@ class CDorvelDoc {
   std::vector<BoneNode> m_aGenPrevNodes;
   std::vector<BoneMember> m_aGenPrevMembers;
   std::vector<BoneTriangle> m_aGenPrevTriangles;
+  // The last run's results: a copyable value, so an undo step can hold and restore it.
+  RunResults m_results;
 
   // Link tag of net point i; 0 beyond the tag array.
   int LinkTag(int i) const {
@@ -150,6 +185,16 @@ class CDorvelDoc {
   DocumentView* m_pView = nullptr;
   bool m_bModified = false;
   std::string m_strPathName;
+  UndoHistory m_history;
+  uint64_t m_nChanges = 0;
+  std::string m_strStatus;
+  uint64_t m_nStatusSerial = 0;
+  // Open UndoTransactions: only the outermost records.
+  int m_nOpenTransactions = 0;
+  friend class UndoTransaction;
+
+  void ApplyStep(UndoStep& step, bool undo);
+  std::string m_strStatusNote;
 };
 
 }  // namespace vornak

@@ -1,4 +1,4 @@
-// The document's editing commands: Document Setting, Undo, the load commands and the hole list.
+// The document's editing commands: Document Setting, the load commands and the hole list.
 #include "document/dorvel_doc.h"
 #include "document/edit_dialogs.h"
 
@@ -14,22 +14,6 @@ bool CDorvelDoc::OnDocumentSetting() {
   // The size the user set must reach the solver files, the report, the DXF and the face widths.
   if (m_pTreeInput) m_pTreeInput->modelSize = {m_dModelSizeX, m_dModelSizeX, m_dModelSizeX};
   if (m_pBoneTree) m_pBoneTree->BuildMemberFaces(FaceScale());
-  SetModifiedFlag();
-  UpdateAllViews(0);
-  return true;
-}
-
-bool CDorvelDoc::OnUndo() {
-  if (!m_pSurface) return false;
-  const int size = m_pSurface->NetSize();
-  for (UndoRecord& r : m_aUndo) {
-    if (r.index < 0) continue;
-    bool inside = r.index < size;
-    Point3D current = inside ? m_pSurface->net[static_cast<size_t>(r.index)] : Point3D{0, 0, 0};
-    if (inside) m_pSurface->net[static_cast<size_t>(r.index)] = r.position;
-    r.position = current;
-  }
-  Retessellate();
   SetModifiedFlag();
   UpdateAllViews(0);
   return true;

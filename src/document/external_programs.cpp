@@ -178,7 +178,9 @@ void CDorvelDoc::OnOptimize() {
       return;
     }
   }
-  for (const char* old : {"optmem.txt", "violate.txt", "message.txt", "para.txt"}) RemoveFile(AppFile(old));
+  for (const char* old : {"optmem.txt", "violate.txt", "message.txt", "para.txt", "disp.txt", "force.txt",
+                          "check.txt", "buckle.txt"})
+    RemoveFile(AppFile(old));
   RunAppProgram(*this, "opt.exe");
   if (ReadOptimisedMembers() != 0) {
     // Without a new result the old sections name nodes the compaction has renumbered.
@@ -187,6 +189,7 @@ void CDorvelDoc::OnOptimize() {
   }
   ReadViolations();
   m_pBoneTree->BuildMemberFaces(FaceScale());
+  ReadRunResults();
   UpdateAllViews(17);
   std::string message;
   bool haveMessage = ReadTextFile(AppFile("message.txt"), message) == 0;

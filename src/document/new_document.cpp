@@ -10,7 +10,7 @@ bool CDorvelDoc::OnNewDocument() {
   m_pSurface.reset();
   m_pBoneTree.reset();
   m_pTreeInput.reset();
-  m_aUndo.clear();
+  ClearHistory();
   m_aEdgePoints.clear();
   m_ptMin = {0, 0, 0};
   m_nPicked = -1;
@@ -47,7 +47,7 @@ bool CDorvelDoc::OnNewDocument() {
     m_pView->SetResetPending();
     UpdateAllViews(0);
   }
-  m_bModified = false;
+  SetModifiedFlag(false);
   return true;
 }
 

@@ -1,4 +1,5 @@
-// Confirm result and the DXF export of the sized members.
+// The design's run results (read after a run, current or stale), Confirm result from them, and the DXF
+// export of the sized members.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -28,11 +29,61 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
+int CDorvelDoc::ReadRunResults() {
+  m_results = RunResults();
+  if (!m_pBoneTree) return 1;
+  struct File {
+    const char* name;
+    std::string text;
+    bool read = false;
+  };
+  File files[] = {{"optmem.txt", {}}, {"violate.txt", {}}, {"force.txt", {}}, {"disp.txt", {}},
+                  {"check.txt", {}},  {"buckle.txt", {}},  {"para.txt", {}},  {"message.txt", {}}};
+  for (File& f : files) {
+    if (std::string(f.name) == "para.txt")
+      f.read = ReadResultParameters(f.text) == 0;
+    else
+      f.read = ReadTextFile(AppFile(f.name), f.text) == 0;
+  }
+  if (!files[0].read) return 1;  // no sizing, no results
+  auto at = [&](int i) { return files[i].read ? &files[i].text : nullptr; };
+  RunResultFiles in;
+  in.optmem = at(0);
+  in.violate = at(1);
+  in.force = at(2);
+  in.disp = at(3);
+  in.check = at(4);
+  in.buckle = at(5);
+  in.para = at(6);
+  in.message = at(7);
+  m_results = ParseRunResults(*m_pBoneTree, ResultsMetresPerUnit(), in);
+  std::vector<std::string> notes = m_results.notes;
+  if (!in.check) notes.insert(notes.begin(), "no check data (check.txt missing)");
+  if (!in.buckle) notes.push_back("no buckling analysis (buckle.txt missing)");
+  std::string note;
+  for (const std::string& n : notes) note += (note.empty() ? "Results: " : "; ") + n;
+  SetStatusNote(note);
+  UpdateAllViews(kHintResults);
+  return 0;
+}
+
+bool CDorvelDoc::ResultsCurrent() const {
+  return m_results.present && m_pBoneTree && ResultsFitNetwork(m_results, *m_pBoneTree) &&
+         ResultsFingerprint(*m_pBoneTree, ResultsMetresPerUnit()) == m_results.fingerprint;
+}
+
+std::string CDorvelDoc::ResultsStaleText() const {
+  return m_results.present && !ResultsCurrent() ? kResultsOutOfDate : std::string();
+}
+
 void CDorvelDoc::OnConfirmResult() {
-  std::string para;
-  bool havePara = m_pTreeInput && m_bAutoOptimize && ReadResultParameters(para) == 0;
-  ResultTextDialog dlg(
-      ResultReportText(m_pTreeInput.get(), m_bAutoOptimize != 0, havePara ? &para : nullptr));
+  // The design's own results: another design's run may since have rewritten para.txt.
+  const bool havePara = m_pTreeInput && m_bAutoOptimize && m_results.present && !m_results.paraText.empty();
+  std::string text =
+      ResultReportText(m_pTreeInput.get(), m_bAutoOptimize != 0, havePara ? &m_results.paraText : nullptr);
+  const std::string stale = ResultsStaleText();
+  if (!stale.empty()) text = stale + "\r\n" + text;
+  ResultTextDialog dlg(text);
   m_host.RunDialog(dlg);
 }
 
@@ -46,8 +97,15 @@ int CDorvelDoc::WriteDxf(const std::string& path) {
     return 0;
   }
   std::string target = path.empty() ? AppFile("opt.dxf") : path;
-  int result = WriteTextFile(target, DxfText(m_pBoneTree->m_aFaces, m_pTreeInput->modelSize[0] * 1000));
-  if (result != 0) m_host.MessageBox("Cannot write the file " + target + ".");
+  // A user's file keeps its link, mode and owner; the fixed test export in the application folder is
+  // made fresh like the exchange files there. A full disk or a refusal keeps the previous DXF.
+  const std::string text = DxfText(m_pBoneTree->m_aFaces, m_pTreeInput->modelSize[0] * 1000);
+  std::string reason = target + ": cannot be written";
+  int result = path.empty() ? WriteFileAtomically(target, text) : SaveUserFile(target, text, &reason);
+  if (result != 0)
+    m_host.MessageBox("Cannot write the file " + target + ".\n" + reason);
+  else
+    ReportStatus("Wrote " + std::to_string(m_pBoneTree->m_aFaces.size()) + " faces to " + target);
   return result;
 }
 

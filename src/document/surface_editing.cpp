@@ -30,16 +30,26 @@ int CDorvelDoc::MoveSelection(const Point3D& delta) {
   for (int index : m_aSelection) m_ptPicked = MoveControlPoint(index, delta);
   Retessellate();
   SetModifiedFlag();
+  // The drag's records are the step: the positions the points had.
+  if (!m_aUndo.empty() && m_nOpenTransactions == 0) {
+    UndoStep step;
+    step.name = m_aUndo.size() == 1 ? "Move Point" : "Move Points";
+    step.scope = kUndoControlNet;
+    step.parts.push_back(MakeControlPointsPart(m_aUndo));
+    RecordStep(std::move(step));
+  }
   UpdateAllViews(0);
   return static_cast<int>(m_aSelection.size());
 }
 
 int CDorvelDoc::AddHole(double x, double y, double radius) {
   if (!m_pTreeInput || !m_pSurface) return 0;
+  UndoTransaction step(*this, "Add Hole", kUndoParameters);
   m_pTreeInput->avoidRegions.push_back({x, y, radius});
   m_pTreeInput->nr = static_cast<int>(m_pTreeInput->avoidRegions.size());
   Retessellate();
   SetModifiedFlag();
+  step.Commit();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace vornak {
 
 class Profile;
 class QtUiHost;
+class ResultsPanel;
 class Session;
 class ViewWidget;
 
@@ -37,6 +39,7 @@ class MainWindow : public QMainWindow {
   // The actions of the recent-file list, in menu order.
   const std::vector<QAction*>& RecentActions() const { return recent_; }
   ViewWidget* View() const { return view_; }
+  ResultsPanel* Results() const { return results_; }
   QToolBar* Toolbar(ToolbarId id) const;
   QLabel* CoordinatePane(int axis) const { return panes_[axis]; }
   void ShowCoordinates(double x, double y, double z, bool now);
@@ -52,6 +55,9 @@ class MainWindow : public QMainWindow {
   void BuildToolbars();
   void BuildStatusBar();
   void UpdateRecentFiles();
+  void UpdateUndoTexts();
+  // The document's line about the last command it ran, in the message pane.
+  void UpdateStatusMessage();
   // Window placement in the profile (main_window_placement.cpp).
   void ReadPlacement();
   void WritePlacement();
@@ -61,11 +67,13 @@ class MainWindow : public QMainWindow {
   Profile& profile_;
   QtUiHost& host_;
   ViewWidget* view_ = nullptr;
+  ResultsPanel* results_ = nullptr;
   std::map<int, QAction*> actions_;
   std::vector<QAction*> recent_;
   std::map<ToolbarId, QToolBar*> toolbars_;
   QLabel* panes_[3] = {};
   QTimer* idle_ = nullptr;
+  uint64_t statusSerial_ = 0;
 
   // Placement as read at start and written on close.
   int windowStatus_ = 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "app/session.h"
 #include "platform/qt/qpainter_canvas.h"
@@ -11,10 +12,12 @@
 namespace vornak {
 
 namespace {
-int Flags(Qt::MouseButtons buttons) {
+int Flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   int flags = 0;
   if (buttons & Qt::LeftButton) flags |= kMouseLeft;
   if (buttons & Qt::RightButton) flags |= kMouseRight;
+  if (buttons & Qt::MiddleButton) flags |= kMouseMiddle;
+  if (modifiers & Qt::ShiftModifier) flags |= kMouseShift;
   return flags;
 }
 }  // namespace
@@ -88,25 +91,44 @@ void ViewWidget::resizeEvent(QResizeEvent*) {
 
 void ViewWidget::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  const int flags = Flags(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton)
-    session_.View().OnLButtonDown(Flags(e->buttons()), p.x(), p.y());
+    session_.View().OnLButtonDown(flags, p.x(), p.y());
   else if (e->button() == Qt::RightButton)
-    session_.View().OnRButtonDown(Flags(e->buttons()), p.x(), p.y());
+    session_.View().OnRButtonDown(flags, p.x(), p.y());
+  else if (e->button() == Qt::MiddleButton)
+    session_.View().OnMButtonDown(flags, p.x(), p.y());
   if (onActivity) onActivity();
 }
 
 void ViewWidget::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
-  session_.View().OnMouseMove(Flags(e->buttons()), p.x(), p.y());
+  const int flags = Flags(e->buttons(), e->modifiers());
+  if (e->buttons() & Qt::MiddleButton) session_.View().OnMButtonMove(flags, p.x(), p.y());
+  session_.View().OnMouseMove(flags, p.x(), p.y());
 }
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  const int flags = Flags(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton)
-    session_.View().OnLButtonUp(Flags(e->buttons()), p.x(), p.y());
+    session_.View().OnLButtonUp(flags, p.x(), p.y());
   else if (e->button() == Qt::RightButton)
-    session_.View().OnRButtonUp(Flags(e->buttons()), p.x(), p.y());
+    session_.View().OnRButtonUp(flags, p.x(), p.y());
+  else if (e->button() == Qt::MiddleButton)
+    session_.View().OnMButtonUp(flags, p.x(), p.y());
   if (onActivity) onActivity();
+}
+
+void ViewWidget::wheelEvent(QWheelEvent* e) {
+  const QPoint p = e->position().toPoint();
+  const int delta = e->angleDelta().y();
+  if (delta == 0) {
+    e->ignore();
+    return;
+  }
+  session_.View().OnMouseWheel(delta, p.x(), p.y());
+  e->accept();
 }
 
 }  // namespace vornak

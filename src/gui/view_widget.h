@@ -43,6 +43,8 @@ class ViewWidget : public QWidget, public ViewWindow {
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  // Zoom about the pointer.
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   void RenderPicture();

@@ -1,7 +1,9 @@
 // Canvas: the 2D raster drawing the view paints through, so painting runs on Qt, in tests and headless.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vornak {
@@ -46,6 +48,10 @@ struct CanvasPoint {
   friend bool operator==(const CanvasPoint&, const CanvasPoint&) = default;
 };
 
+struct CanvasLine {
+  CanvasPoint a, b;
+};
+
 // A device in the manner of the old raster interfaces: one current pen and brush, a current position,
 // and an invert mode in which drawing the same shape twice leaves the picture as it was.
 class Canvas {
@@ -76,6 +82,18 @@ class Canvas {
   void Polygon(const std::vector<CanvasPoint>& points) {
     Polygon(points.data(), static_cast<int>(points.size()));
   }
+  // Batches for large layers: the same picture as the single calls in turn, without a pen or brush
+  // change per shape. Lines: MoveTo(a), LineTo(b) for each; the current position ends at the last b.
+  virtual void Lines(const CanvasLine* lines, int count) {
+    for (int i = 0; i < count; ++i) {
+      MoveTo(lines[i].a.x, lines[i].a.y);
+      LineTo(lines[i].b.x, lines[i].b.y);
+    }
+  }
+  // `count` polygons of `vertices` points each, stored one after another.
+  virtual void Polygons(const CanvasPoint* points, int count, int vertices) {
+    for (int i = 0; i < count; ++i) Polygon(points + static_cast<ptrdiff_t>(i) * vertices, vertices);
+  }
   // Bounding box with right and bottom exclusive; filled with the brush, outlined with the pen.
   virtual void Ellipse(int left, int top, int right, int bottom) = 0;
   // The rubber band's shape: same conventions as Ellipse.
@@ -83,6 +101,9 @@ class Canvas {
   virtual void SetInvert(bool invert) = 0;
   // Erases to white.
   virtual void Clear() = 0;
+  // One line of text in the device's small interface font, its top left corner at (x, y); the results
+  // display labels its scales with it. A device without text draws nothing.
+  virtual void Text(int x, int y, const std::string& text, Colour colour) {}
 
  protected:
   virtual void PenChanged() {}

@@ -9,8 +9,10 @@
 #include "common/archive.h"
 #include "common/point3d.h"
 #include "document/document_view.h"
+#include "document/undo_history.h"
 #include "platform/canvas.h"
 #include "surface/facet.h"
+#include "view/results_display.h"
 
 namespace vornak {
 
@@ -65,6 +67,8 @@ class ViewWindow {
 enum MouseFlags : int {
   kMouseLeft = 0x0001,
   kMouseRight = 0x0002,
+  kMouseShift = 0x0004,
+  kMouseMiddle = 0x0010,
 };
 
 class CDorvelView : public DocumentView {
@@ -131,9 +135,29 @@ class CDorvelView : public DocumentView {
   // The pixel of a model point; false when its projection is not finite (such points are skipped).
   bool PixelOf(const Point3D& model, CanvasPoint& out) const;
 
+  // The results layers (view_paint_results.cpp), drawn after the member network.
+  bool ResultsShown() const;
+  double ResultsExaggeration() const;
+  void DrawResults(Canvas& dc, const CBoneTree& tree);
+  void DrawUtilisationLegend(Canvas& dc);
+  void DrawAxialLegend(Canvas& dc);
+  // The results commands (view_results.cpp).
+  static const std::vector<int>& ResultsCommandIds();
+  static bool HasResultsCheckMark(int id);
+  bool OnResultsCommand(int id);
+  bool IsResultsCommandEnabled(int id) const;
+  bool IsResultsCommandChecked(int id) const;
+  // Chooses a member (the results panel): highlighted, and the view centred on it.
+  void ShowMember(int member);
+  // The member under the pointer and its text in a results mode; -1 and empty elsewhere.
+  int ResultsMemberAt(int x, int y, std::string& text) const;
+
   // Hit tests (view_pick.cpp).
   int PickControlPoint(int x, int y);
   int SelectArea(PixelPoint a, PixelPoint b);
+  // Load-edit mode: every network node inside the rectangle is selected (added to the selection when
+  // add is set). Returns the last node selected or -1 when the selection is empty.
+  int SelectNodesInArea(PixelPoint a, PixelPoint b, bool add);
   int PickNode(int x, int y);
   int PickMember(int x, int y) const;
   // Global surface parameters of the nearest sample within 16 pixels: the patch index on a hit, else -1.
@@ -148,6 +172,12 @@ class CDorvelView : public DocumentView {
   void OnMouseMove(int flags, int x, int y);
   void OnLButtonUp(int flags, int x, int y);
   void OnRButtonUp(int flags, int x, int y);
+  // The wheel zooms about the pointer (delta in eighths of a degree, 120 a notch, forward zooms in);
+  // the middle button drags the view along.
+  void OnMouseWheel(int delta, int x, int y);
+  void OnMButtonDown(int flags, int x, int y);
+  void OnMButtonMove(int flags, int x, int y);
+  void OnMButtonUp(int flags, int x, int y);
   // A release inside the small square around the press.
   bool IsClick(int x, int y) const;
 
@@ -172,8 +202,14 @@ class CDorvelView : public DocumentView {
   int showLoads = 0;
   int showOpenedSurfaces = 1;
   int resetPending = 1;
-  std::vector<std::unique_ptr<CFacet>> memberFaces;
-  std::vector<std::unique_ptr<CFacet>> openedFaces;
+  // The network's triangles as the last paint drew them, farthest first (the pick reads them).
+  struct OpenedFace {
+    std::array<Point3D, 3> vertices;  // projected
+    Point3D centroid;
+    int id = -1;  // the triangle's index in the network
+    int attribute = 0;
+  };
+  std::vector<OpenedFace> openedFaces;
   PixelRect clientRect;
   double windowMinX = 0, windowMinY = 0, windowMaxX = 0, windowMaxY = 0;
   double windowCentreX = 0, windowCentreY = 0;
@@ -200,6 +236,9 @@ class CDorvelView : public DocumentView {
   std::vector<Segment3D> workplaneGrid;
   int buttonDown = 0;
   int pointPicked = 0;
+  ResultsDisplay results;
+  PixelPoint panAnchor;
+  int middleDown = 0;
 
  protected:
   CDorvelDoc* m_pDoc;
@@ -214,6 +253,8 @@ class CDorvelView : public DocumentView {
   void ResetTriangleRubber();
   void ClearOverlay();
   void SetModified();
+  // The step of a gesture that changes the design while it goes on (the wind direction).
+  std::unique_ptr<UndoTransaction> gesture_;
   struct ShadedFacet {
     double depth;
     uint32_t index;
@@ -222,6 +263,27 @@ class CDorvelView : public DocumentView {
     Colour colour;
   };
   std::vector<ShadedFacet> shadeScratch_;
+  // Flat scratch of the network layers, kept between paints so a large network allocates nothing.
+  struct DepthIndex {
+    double depth;
+    uint32_t index;
+  };
+  struct FaceShade {
+    Colour colour;
+    bool finite;
+  };
+  void ProjectNodes(const CBoneTree& tree);
+  // After the sized members' faces: those narrower than two pixels on screen drawn two pixels wide in
+  // their colour, so sized members always show (view_paint_results.cpp).
+  void DrawNarrowFaces(Canvas& dc);
+  std::vector<DepthIndex> depthOrder_;
+  std::vector<Point3D> nodeProjected_;
+  std::vector<CanvasPoint> nodePixels_;
+  std::vector<char> nodeOnScreen_;  // projected x and y finite
+  std::vector<CanvasPoint> batchPoints_;
+  std::vector<CanvasLine> batchLines_;
+  std::vector<FaceShade> faceShades_;
+  std::vector<CanvasPoint> facePixels_;
   std::vector<CanvasPoint> shadePixels_;
   std::vector<std::unique_ptr<CFacet>> facetScratch_;  // only moved-from entries between paints
 };

@@ -72,9 +72,10 @@ bool CDorvelView::HasCheckMark(int id) {
     case ID_SHOW_CONTROL_MESH:
     case ID_SHOW_LOAD:
     case ID_SELECT_OPENED_SURFACE:
+    case ID_ADD_HOLE:  // a mode of the shown menus and the toolbar, checked like the others
       return true;
     default:
-      return false;
+      return HasResultsCheckMark(id);
   }
 }
 
@@ -106,6 +107,8 @@ bool CDorvelView::IsCommandChecked(int id) const {
       return showLoads != 0;
     case ID_SELECT_OPENED_SURFACE:
       return showOpenedSurfaces != 0;
+    case ID_ADD_HOLE:
+      return editMode == 7;
     default:
       return false;
   }

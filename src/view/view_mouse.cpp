@@ -61,6 +61,7 @@ void CDorvelView::ResetTriangleRubber() {
 }
 
 void CDorvelView::OnLButtonDown(int flags, int x, int y) {
+  gesture_.reset();
   switch (editMode) {
     case 0:
       anchorPoint = lastPoint = {x, y};
@@ -93,6 +94,15 @@ void CDorvelView::OnLButtonDown(int flags, int x, int y) {
       break;
     }
     case 5:
+      break;
+    case 10:
+      anchorPoint = lastPoint = {x, y};
+      // The drag turns the wind as it goes; the step keeps the direction of the press.
+      if (m_pDoc && m_pDoc->m_pTreeInput)
+        gesture_ = std::make_unique<UndoTransaction>(*m_pDoc, "Set Wind Direction", kUndoParameters);
+      break;
+    case 6:
+      anchorPoint = lastPoint = {x, y};
       break;
     default:
       anchorPoint = lastPoint = {x, y};
@@ -144,7 +154,8 @@ void CDorvelView::OnMouseMove(int flags, int x, int y) {
     }
     case 2:
     case 4:
-      if (!left) break;
+    case 6:
+      if (!left || !buttonDown) break;
       if (!(lastPoint == anchorPoint)) RubberRect(anchorPoint, lastPoint);
       RubberRect(anchorPoint, {x, y});
       lastPoint = {x, y};
@@ -185,6 +196,8 @@ void CDorvelView::OnMouseMove(int flags, int x, int y) {
 }
 
 void CDorvelView::OnLButtonUp(int flags, int x, int y) {
+  // A gesture's step ends with the release, whatever the mode is now.
+  std::unique_ptr<UndoTransaction> gesture = std::move(gesture_);
   if (m_pWindow) m_pWindow->CaptureMouse(false);
   buttonDown = 0;
   // The rubber band of a press-drag-release gesture ends with it; the triangle mode keeps its lines.
@@ -252,8 +265,20 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       Repaint();
       break;
     }
-    case 6:
-      if (IsClick(x, y) && PickNode(x, y) >= 0) {
+    case 6: {
+      const bool add = (flags & kMouseShift) != 0;
+      if (!IsClick(x, y)) {
+        // A rectangle selects every node inside it; with Shift it adds them to the selection.
+        pointPicked = SelectNodesInArea(anchorPoint, {x, y}, add) >= 0 ? 1 : 0;
+      } else if (add && doc && pointPicked && !doc->m_aSelection.empty()) {
+        std::vector<int32_t> kept = doc->m_aSelection;
+        if (PickNode(x, y) >= 0) {
+          const int n = doc->m_aSelection.front();
+          if (std::find(kept.begin(), kept.end(), n) == kept.end()) kept.push_back(n);
+        }
+        doc->m_aSelection = std::move(kept);
+        doc->m_nPicked = doc->m_aSelection.back();
+      } else if (PickNode(x, y) >= 0) {
         pointPicked = 1;
       } else {
         if (doc) doc->m_nPicked = -1;
@@ -261,6 +286,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       }
       Repaint();
       break;
+    }
     case 7: {
       if (!doc) break;
       double uP = 0, vP = 0, uR = 0, vR = 0;
@@ -273,10 +299,14 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
     }
     case 8:
     case 9: {
+      if (!doc) break;
+      UndoTransaction step(*doc, editMode == 8 ? "Add Opened Surface" : "Remove Opened Surface",
+                           kUndoTriangles);
       int value = editMode == 8 ? 1 : 0;
       if (PickOpenedFace(x, y, &value) >= 0) {
         pointPicked = 1;
         SetModified();
+        step.Commit();
         Repaint();
       }
       break;
@@ -290,6 +320,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         if (m_pWindow) m_pWindow->ShowCoordinates(a, 0, 0);
         SetModified();
       }
+      if (gesture) gesture->Commit();
       Repaint();
       break;
     case 11: {
@@ -298,8 +329,10 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       int h = PickNode(x, y);
       // A member needs two different nodes.
       if (h >= 0 && p >= 0 && tree && h != p && p < static_cast<int>(tree->m_aNodes.size())) {
+        UndoTransaction step(*doc, "Add Member", kUndoMembers);
         tree->m_aMembers.push_back({std::min(p, h), std::max(p, h)});
         SetModified();
+        step.Commit();
       }
       doc->m_nPicked = -1;
       pointPicked = 0;
@@ -309,8 +342,10 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
     case 12: {
       int m = PickMember(x, y);
       if (m >= 0) {
+        UndoTransaction step(*doc, "Remove Member", kUndoMembers);
         tree->m_aMembers.erase(tree->m_aMembers.begin() + m);
         SetModified();
+        step.Commit();
         Repaint();
       }
       break;
@@ -324,6 +359,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       }
       Point3D p = doc->m_pSurface->PointAt(u, v);
       if (tree) {
+        UndoTransaction step(*doc, "Add Node", kUndoNodes);
         tree->m_aNodes.push_back({p.x, p.y, p.z, 0});
         tree->m_aRestraints.push_back(p.z >= 0.01 ? 0 : 255);
         // The normal at the picked parameters.
@@ -331,6 +367,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         doc->m_pSurface->NodeNormals({BoneNode{u, v, p.z, 0}}, normals);
         tree->m_aNormals.push_back(normals.empty() ? Point3D{0, 0, 1} : normals.front());
         SetModified();
+        step.Commit();
       }
       Repaint();
       break;
@@ -343,11 +380,13 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         if (m_pWindow) m_pWindow->Beep();
         break;
       }
-      if (tree) {
+      if (tree && doc) {
+        UndoTransaction step(*doc, "Add Free Node", kUndoNodes);
         tree->m_aNodes.push_back({p.x, p.y, p.z, 0});
         tree->m_aRestraints.push_back(p.z >= 0.01 ? 0 : 255);
         tree->m_aNormals.push_back({0, 0, 1});
         SetModified();
+        step.Commit();
       }
       Repaint();
       break;
@@ -358,10 +397,12 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         if (doc) doc->m_nPicked = -1;
         pointPicked = 0;
       } else if (tree) {
+        UndoTransaction step(*doc, "Remove Node", kUndoMembers | kUndoTriangles);
         std::erase_if(tree->m_aMembers, [n](const BoneMember& m) { return m.node1 == n || m.node2 == n; });
         std::erase_if(tree->m_aTriangles,
                       [n](const BoneTriangle& t) { return t.a == n || t.b == n || t.c == n; });
         SetModified();
+        step.Commit();
       }
       Repaint();
       break;
@@ -377,9 +418,11 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         triangleNodes[static_cast<size_t>(triangleCount)] = n;
         ++triangleCount;
       } else if (triangleCount == 2) {
+        UndoTransaction step(*doc, "Add Triangle", kUndoTriangles);
         tree->m_aTriangles.push_back({triangleNodes[0], triangleNodes[1], n, 0});
         triangleCount = 0;
         SetModified();
+        step.Commit();
       }
       ResetTriangleRubber();
       Repaint();
@@ -388,8 +431,10 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
     case 17: {
       int t = PickOpenedFace(x, y);
       if (t >= 0) {
+        UndoTransaction step(*doc, "Remove Triangle", kUndoTriangles);
         tree->m_aTriangles.erase(tree->m_aTriangles.begin() + t);
         SetModified();
+        step.Commit();
         Repaint();
       }
       break;
@@ -400,6 +445,9 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
 }
 
 void CDorvelView::OnRButtonUp(int flags, int x, int y) {
+  // A wind drag left by the right button keeps what it did as its step.
+  if (gesture_) gesture_->Commit();
+  gesture_.reset();
   switch (editMode) {
     case 0:
       Repaint();
@@ -446,6 +494,40 @@ void CDorvelView::OnRButtonUp(int flags, int x, int y) {
   }
   if (m_pWindow) m_pWindow->CaptureMouse(false);
   buttonDown = 0;
+}
+
+void CDorvelView::OnMouseWheel(int delta, int x, int y) {
+  if (delta == 0 || clientRect.Width() <= 0 || clientRect.Height() <= 0) return;
+  // One notch (120) is the keyboard's Zoom Up step, 0.8 of the extent; the point under the pointer
+  // stays where it is.
+  const double f = std::pow(0.8, static_cast<double>(delta) / 120.0);
+  const ViewPoint c = ScreenToView(x, y);
+  SetWindow(c.u - (c.u - windowMinX) * f, c.v - (c.v - windowMinY) * f, c.u + (windowMaxX - c.u) * f,
+            c.v + (windowMaxY - c.v) * f, 0);
+  Repaint();
+}
+
+void CDorvelView::OnMButtonDown(int flags, int x, int y) {
+  panAnchor = {x, y};
+  middleDown = 1;
+  if (m_pWindow) m_pWindow->CaptureMouse(true);
+}
+
+void CDorvelView::OnMButtonMove(int flags, int x, int y) {
+  if (!middleDown) return;
+  // The model follows the pointer.
+  const double du = static_cast<double>(x - panAnchor.x) * inverseScale;
+  const double dv = static_cast<double>(panAnchor.y - y) * inverseScale;
+  if (du == 0 && dv == 0) return;
+  SetWindow(windowMinX - du, windowMinY - dv, windowMaxX - du, windowMaxY - dv, 0);
+  panAnchor = {x, y};
+  Repaint();
+}
+
+void CDorvelView::OnMButtonUp(int flags, int x, int y) {
+  OnMButtonMove(flags, x, y);
+  middleDown = 0;
+  if (m_pWindow && !buttonDown) m_pWindow->CaptureMouse(false);
 }
 
 }  // namespace vornak

@@ -40,9 +40,12 @@ void CDorvelView::OnDraw(Canvas& dc) {
     }
   }
   if (tree && !buttonDown) {
+    // A results mode draws the members itself, in its colours, over what the network shows.
+    const bool results = ResultsShown();
     if (showOpenedSurfaces) DrawOpenedSurfaces(dc, *tree);
-    if (showOptimisedMembers) DrawOptimisedMembers(dc, *tree);
-    if (showBone) DrawMemberLines(dc, *tree);
+    if (showOptimisedMembers && !results) DrawOptimisedMembers(dc, *tree);
+    if (showBone && !results) DrawMemberLines(dc, *tree);
+    DrawResults(dc, *tree);
     if (showLoads) DrawLoads(dc, *tree);
   }
   if (editMode == 6) {
@@ -116,20 +119,32 @@ void CDorvelView::DrawShadedSurface(Canvas& dc) {
     }
     out.size = finite ? static_cast<uint32_t>(f.vertices.size()) : 0;
   }
-  // Farthest first; equal depths keep their list order.
-  std::sort(shadeScratch_.begin(), shadeScratch_.end(), [](const ShadedFacet& a, const ShadedFacet& b) {
-    return a.depth > b.depth || (a.depth == b.depth && a.index < b.index);
-  });
+  SortFarthestFirst(shadeScratch_);
   // The surface's own list takes the painted order.
   facetScratch_.resize(count);
   for (size_t k = 0; k < count; ++k) facetScratch_[k] = std::move(surface.facets[shadeScratch_[k].index]);
   surface.facets.swap(facetScratch_);
 
+  // Runs of one colour and one vertex count go to the canvas as one batch, with one brush.
+  batchPoints_.clear();
+  int runSize = 0;
+  auto flush = [&] {
+    if (batchPoints_.empty()) return;
+    dc.Polygons(batchPoints_.data(), static_cast<int>(batchPoints_.size()) / runSize, runSize);
+    batchPoints_.clear();
+  };
   for (const ShadedFacet& f : shadeScratch_) {
     if (f.size == 0) continue;
-    dc.SelectBrush(SolidBrush(f.colour));
-    dc.Polygon(shadePixels_.data() + f.first, static_cast<int>(f.size));
+    if (batchPoints_.empty() || static_cast<int>(f.size) != runSize ||
+        !(f.colour == dc.CurrentBrush().colour)) {
+      flush();
+      runSize = static_cast<int>(f.size);
+      dc.SelectBrush(SolidBrush(f.colour));
+    }
+    batchPoints_.insert(batchPoints_.end(), shadePixels_.begin() + f.first,
+                        shadePixels_.begin() + f.first + f.size);
   }
+  flush();
   dc.SelectBrush(kHollowBrush);
   dc.SelectPen(kNullPen);
 }

@@ -37,10 +37,12 @@ inline uint8_t ShadeComponent(double value, int low) {
 // A depth that sorts: NaN goes last (nearest), so the order stays a strict weak ordering.
 inline double DepthKey(double w) { return w == w ? w : -HUGE_VAL; }
 
-// Farthest first (larger w first); equal depths in any order.
-inline void SortFarthestFirst(std::vector<std::unique_ptr<CFacet>>& facets) {
-  std::stable_sort(facets.begin(), facets.end(), [](const auto& a, const auto& b) {
-    return DepthKey(a->centroid.z) > DepthKey(b->centroid.z);
+// Farthest first (larger depth first) over records with a `depth` (a DepthKey) and their list `index`;
+// equal depths keep list order, so the picture does not depend on the sort.
+template <typename Record>
+void SortFarthestFirst(std::vector<Record>& records) {
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    return a.depth > b.depth || (a.depth == b.depth && a.index < b.index);
   });
 }
 

@@ -27,36 +27,68 @@ Point3D NodePoint(const CBoneTree& tree, int i) {
 
 }  // namespace
 
+void CDorvelView::ProjectNodes(const CBoneTree& tree) {
+  // Each node once: a network has about three members and two triangles per node.
+  const FastProjector projector(*this);
+  const size_t n = tree.m_aNodes.size();
+  nodeProjected_.resize(n);
+  nodePixels_.resize(n);
+  nodeOnScreen_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Point3D q = projector.Project(NodePoint(tree, static_cast<int>(i)));
+    nodeProjected_[i] = q;
+    nodeOnScreen_[i] = std::isfinite(q.x) && std::isfinite(q.y);
+    PixelPoint px = ViewToScreen(q.x, q.y);
+    nodePixels_[i] = {px.x, px.y};
+  }
+}
+
 void CDorvelView::DrawOpenedSurfaces(Canvas& dc, const CBoneTree& tree) {
-  openedFaces.clear();
+  ProjectNodes(tree);
+  depthOrder_.clear();
   for (size_t i = 0; i < tree.m_aTriangles.size(); ++i) {
     const BoneTriangle& t = tree.m_aTriangles[i];
     if (!ValidNode(tree, t.a) || !ValidNode(tree, t.b) || !ValidNode(tree, t.c)) continue;
-    Point3D p[3] = {Project(NodePoint(tree, t.a)), Project(NodePoint(tree, t.b)),
-                    Project(NodePoint(tree, t.c))};
-    auto f = std::make_unique<CFacet>(3, p);
-    f->attribute = t.attribute;
-    f->id = static_cast<int>(i);
-    f->centroid = {(p[0].x + p[1].x + p[2].x) * 0.3333333333333333,
-                   (p[0].y + p[1].y + p[2].y) * 0.3333333333333333,
-                   (p[0].z + p[1].z + p[2].z) * 0.3333333333333333};
-    openedFaces.push_back(std::move(f));
+    const double z =
+        (nodeProjected_[static_cast<size_t>(t.a)].z + nodeProjected_[static_cast<size_t>(t.b)].z +
+         nodeProjected_[static_cast<size_t>(t.c)].z) *
+        0.3333333333333333;
+    depthOrder_.push_back({DepthKey(z), static_cast<uint32_t>(i)});
   }
-  SortFarthestFirst(openedFaces);
+  SortFarthestFirst(depthOrder_);
+
+  openedFaces.resize(depthOrder_.size());
   Brush old = dc.CurrentBrush();
-  for (const auto& f : openedFaces) {
-    CanvasPoint pts[3];
-    bool finite = true;
-    for (int k = 0; k < 3; ++k) {
-      const Point3D& v = f->vertices[static_cast<size_t>(k)];
-      if (!std::isfinite(v.x) || !std::isfinite(v.y)) finite = false;
-      PixelPoint px = ViewToScreen(v.x, v.y);
-      pts[k] = {px.x, px.y};
+  batchPoints_.clear();
+  int runAttribute = 0;
+  auto flush = [&] {
+    if (batchPoints_.empty()) return;
+    dc.SelectBrush(HatchBrush(runAttribute == 0 ? Colour{255, 128, 255} : Colour{128, 128, 255}));
+    dc.Polygons(batchPoints_.data(), static_cast<int>(batchPoints_.size() / 3), 3);
+    batchPoints_.clear();
+  };
+  for (size_t k = 0; k < depthOrder_.size(); ++k) {
+    const uint32_t i = depthOrder_[k].index;
+    const BoneTriangle& t = tree.m_aTriangles[i];
+    const size_t corner[3] = {static_cast<size_t>(t.a), static_cast<size_t>(t.b), static_cast<size_t>(t.c)};
+    OpenedFace& f = openedFaces[k];
+    const Point3D* p[3] = {&nodeProjected_[corner[0]], &nodeProjected_[corner[1]],
+                           &nodeProjected_[corner[2]]};
+    for (int v = 0; v < 3; ++v) f.vertices[static_cast<size_t>(v)] = *p[v];
+    f.centroid = {(p[0]->x + p[1]->x + p[2]->x) * 0.3333333333333333,
+                  (p[0]->y + p[1]->y + p[2]->y) * 0.3333333333333333,
+                  (p[0]->z + p[1]->z + p[2]->z) * 0.3333333333333333};
+    f.id = static_cast<int>(i);
+    f.attribute = t.attribute;
+    if (!nodeOnScreen_[corner[0]] || !nodeOnScreen_[corner[1]] || !nodeOnScreen_[corner[2]]) continue;
+    // Any attribute but 0 hatches alike, so those share a run.
+    if ((t.attribute == 0) != (runAttribute == 0)) {
+      flush();
+      runAttribute = t.attribute;
     }
-    if (!finite) continue;
-    dc.SelectBrush(HatchBrush(f->attribute == 0 ? Colour{255, 128, 255} : Colour{128, 128, 255}));
-    dc.Polygon(pts, 3);
+    for (size_t c : corner) batchPoints_.push_back(nodePixels_[c]);
   }
+  flush();
   dc.SelectBrush(old);
 }
 
@@ -65,47 +97,66 @@ void CDorvelView::DrawOptimisedMembers(Canvas& dc, const CBoneTree& tree) {
   if (tree.m_aFaces.empty()) return;
   const Lighting light = MakeLighting(eye, target);
   const double highlight = 0.3 * std::pow(Dot(light.h, light.v), 10);
+  const FastProjector projector(*this);
 
-  memberFaces.clear();
-  for (const auto& face : tree.m_aFaces) {
+  // One pass over the faces gathers depth, colour and pixels into flat arrays; the sort then moves
+  // only (depth, index) pairs.
+  const size_t count = tree.m_aFaces.size();
+  depthOrder_.clear();
+  faceShades_.resize(count);
+  facePixels_.resize(5 * count);
+  for (size_t j = 0; j < count; ++j) {
+    const CFacet* face = tree.m_aFaces[j].get();
+    if (j + 8 < count && tree.m_aFaces[j + 8]) Prefetch(tree.m_aFaces[j + 8]->vertices.data());
     if (!face || face->vertices.size() < 4) continue;
-    Point3D p[5];
-    for (int k = 0; k < 4; ++k) p[k] = Project(face->vertices[static_cast<size_t>(k)]);
-    p[4] = p[0];
-    auto f = std::make_unique<CFacet>(5, p);
-    f->attribute = face->attribute;
-    f->centroid = {(p[0].x + p[1].x + p[2].x + p[3].x) / 4, (p[0].y + p[1].y + p[2].y + p[3].y) / 4,
-                   (p[0].z + p[1].z + p[2].z + p[3].z) / 4};
-    // The face's own model-space normal lights it; the projected facet keeps it in its normal slot.
-    f->normal = face->normal;
-    memberFaces.push_back(std::move(f));
-  }
-  SortFarthestFirst(memberFaces);
-  for (const auto& f : memberFaces) {
-    const Point3D& n = f->normal;
+    Point3D p[4];
+    for (int k = 0; k < 4; ++k) p[k] = projector.Project(face->vertices[static_cast<size_t>(k)]);
+    const double z = (p[0].z + p[1].z + p[2].z + p[3].z) / 4;
+    depthOrder_.push_back({DepthKey(z), static_cast<uint32_t>(j)});
+
+    // The face's own model-space normal lights it.
+    const Point3D& n = face->normal;
     double shade = 0.7 * Dot(light.l1, n) + 0.3 * Dot(light.l2, n) + 0.5 + highlight;
     bool front = Dot(light.v, n) > 0;
     Colour c;
-    if (front && f->attribute == 0)
+    if (front && face->attribute == 0)
       c = {ShadeComponent(shade * 128, 32), ShadeComponent(shade * 192, 48), ShadeComponent(shade * 255, 64)};
     else if (front)
       c = {ShadeComponent(shade * 255, 64), ShadeComponent(shade * 128, 32), ShadeComponent(shade * 128, 32)};
-    else if (f->attribute == 0)
+    else if (face->attribute == 0)
       c = {ShadeComponent(shade * 255, 0), ShadeComponent(shade * 255, 0), ShadeComponent(shade * 255, 0)};
     else
       c = {ShadeComponent(shade * 192, 0), ShadeComponent(shade * 128, 0), ShadeComponent(shade * 128, 0)};
-    CanvasPoint pts[5];
     bool finite = true;
-    for (int k = 0; k < 5; ++k) {
-      const Point3D& v = f->vertices[static_cast<size_t>(k)];
-      if (!std::isfinite(v.x) || !std::isfinite(v.y)) finite = false;
-      PixelPoint px = ViewToScreen(v.x, v.y);
+    CanvasPoint* pts = &facePixels_[5 * j];
+    for (int k = 0; k < 4; ++k) {
+      if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y)) finite = false;
+      PixelPoint px = ViewToScreen(p[k].x, p[k].y);
       pts[k] = {px.x, px.y};
     }
-    if (!finite) continue;
-    dc.SelectBrush(SolidBrush(c));
-    dc.Polygon(pts, 5);
+    pts[4] = pts[0];
+    faceShades_[j] = {c, finite};
   }
+  SortFarthestFirst(depthOrder_);
+
+  batchPoints_.clear();
+  auto flush = [&] {
+    if (batchPoints_.empty()) return;
+    dc.Polygons(batchPoints_.data(), static_cast<int>(batchPoints_.size() / 5), 5);
+    batchPoints_.clear();
+  };
+  for (const DepthIndex& d : depthOrder_) {
+    const FaceShade& s = faceShades_[d.index];
+    if (!s.finite) continue;
+    if (batchPoints_.empty() || !(s.colour == dc.CurrentBrush().colour)) {
+      flush();
+      dc.SelectBrush(SolidBrush(s.colour));
+    }
+    const CanvasPoint* pts = &facePixels_[5 * static_cast<size_t>(d.index)];
+    batchPoints_.insert(batchPoints_.end(), pts, pts + 5);
+  }
+  flush();
+  DrawNarrowFaces(dc);
   dc.SelectBrush(kHollowBrush);
   dc.SelectPen(kNullPen);
 }
@@ -117,23 +168,23 @@ void CDorvelView::DrawMemberLines(Canvas& dc, const CBoneTree& tree) {
     grey[static_cast<size_t>(i)] = showOptimisedMembers ? Pen{PenStyle::Dashed, 1, {level, level, level}}
                                                         : Pen{PenStyle::Solid, 3, {level, level, level}};
   }
-  struct Line {
-    Point3D a, b;
-    double depth;
-  };
-  std::vector<Line> lines;
+  ProjectNodes(tree);
+  depthOrder_.clear();
   double wMin = kFltMax, wMax = -kFltMax;
-  for (int i = 0; i < static_cast<int>(tree.m_aMembers.size()); ++i) {
-    Point3D a, b;
-    if (!tree.GetMemberEnds(i, a, b)) continue;
-    Point3D pa = Project(a), pb = Project(b);
+  const size_t nodeCount = tree.m_aNodes.size();
+  for (size_t i = 0; i < tree.m_aMembers.size(); ++i) {
+    const BoneMember& m = tree.m_aMembers[i];
+    if (m.node1 < 0 || m.node2 < 0 || static_cast<size_t>(m.node1) >= nodeCount ||
+        static_cast<size_t>(m.node2) >= nodeCount)
+      continue;
+    const Point3D& pa = nodeProjected_[static_cast<size_t>(m.node1)];
+    const Point3D& pb = nodeProjected_[static_cast<size_t>(m.node2)];
     if (!Finite(pa) || !Finite(pb)) continue;
-    lines.push_back({pa, pb, (pa.z + pb.z) / 2});
+    depthOrder_.push_back({(pa.z + pb.z) / 2, static_cast<uint32_t>(i)});
     wMin = std::min({wMin, pa.z, pb.z});
     wMax = std::max({wMax, pa.z, pb.z});
   }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const Line& l, const Line& r) { return l.depth > r.depth; });
+  SortFarthestFirst(depthOrder_);
 
   Pen old = dc.SelectPen(grey[0]);
   const bool marks = editMode >= 11 && editMode <= 15;
@@ -160,21 +211,40 @@ void CDorvelView::DrawMemberLines(Canvas& dc, const CBoneTree& tree) {
       }
     }
   }
-  for (const Line& l : lines) {
-    int k = 0;
+  // Lines of one grey go to the canvas as one batch; the node marks sit between lines, so with them
+  // each line is drawn on its own.
+  batchLines_.clear();
+  size_t runGrey = 0;
+  auto flush = [&] {
+    if (batchLines_.empty()) return;
+    dc.SelectPen(grey[runGrey]);
+    dc.Lines(batchLines_.data(), static_cast<int>(batchLines_.size()));
+    batchLines_.clear();
+  };
+  for (const DepthIndex& d : depthOrder_) {
+    size_t k = 0;
     if (wMax != wMin) {
-      double t = std::trunc((l.depth - wMin) / (wMax - wMin) * 20);
-      k = static_cast<int>(std::clamp(t, 0.0, 19.0));
+      double t = std::trunc((d.depth - wMin) / (wMax - wMin) * 20);
+      k = static_cast<size_t>(std::clamp(t, 0.0, 19.0));
     }
-    dc.SelectPen(grey[static_cast<size_t>(k)]);
-    PixelPoint a = ViewToScreen(l.a.x, l.a.y), b = ViewToScreen(l.b.x, l.b.y);
-    dc.MoveTo(a.x, a.y);
-    dc.LineTo(b.x, b.y);
+    const BoneMember& m = tree.m_aMembers[d.index];
+    const CanvasPoint a = nodePixels_[static_cast<size_t>(m.node1)];
+    const CanvasPoint b = nodePixels_[static_cast<size_t>(m.node2)];
     if (marks) {
-      mark(a.x, a.y, grey[static_cast<size_t>(k)]);
-      mark(b.x, b.y, grey[static_cast<size_t>(k)]);
+      dc.SelectPen(grey[k]);
+      dc.MoveTo(a.x, a.y);
+      dc.LineTo(b.x, b.y);
+      mark(a.x, a.y, grey[k]);
+      mark(b.x, b.y, grey[k]);
+      continue;
     }
+    if (k != runGrey) {
+      flush();
+      runGrey = k;
+    }
+    batchLines_.push_back({a, b});
   }
+  flush();
   dc.SelectPen(old);
 }
 

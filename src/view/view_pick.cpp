@@ -96,6 +96,30 @@ int CDorvelView::PickNode(int x, int y) {
   return result;
 }
 
+int CDorvelView::SelectNodesInArea(PixelPoint a, PixelPoint b, bool add) {
+  if (!m_pDoc || !m_pDoc->m_pBoneTree) return -1;
+  const CBoneTree& tree = *m_pDoc->m_pBoneTree;
+  const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+  const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  std::vector<int32_t>& sel = m_pDoc->m_aSelection;
+  if (!add) sel.clear();
+  std::vector<char> chosen(tree.m_aNodes.size(), 0);
+  for (int32_t i : sel)
+    if (i >= 0 && static_cast<size_t>(i) < chosen.size()) chosen[static_cast<size_t>(i)] = 1;
+  for (int i = 0; i < static_cast<int>(tree.m_aNodes.size()); ++i) {
+    const BoneNode& n = tree.m_aNodes[static_cast<size_t>(i)];
+    CanvasPoint p;
+    if (chosen[static_cast<size_t>(i)] || !PixelOf({n.x, n.y, n.z}, p)) continue;
+    if (left <= p.x && p.x < right && top <= p.y && p.y < bottom) {
+      sel.push_back(i);
+      chosen[static_cast<size_t>(i)] = 1;
+      m_pDoc->m_ptPicked = {n.x, n.y, n.z};
+    }
+  }
+  m_pDoc->m_nPicked = sel.empty() ? -1 : sel.back();
+  return m_pDoc->m_nPicked;
+}
+
 int CDorvelView::PickMember(int x, int y) const {
   if (!m_pDoc || !m_pDoc->m_pBoneTree) return -1;
   const CBoneTree& tree = *m_pDoc->m_pBoneTree;
@@ -166,15 +190,14 @@ int CDorvelView::PickSurfaceParameter(int x, int y, double& u, double& v) const 
 int CDorvelView::PickOpenedFace(int x, int y, const int* value) {
   if (!m_pDoc || !m_pDoc->m_pBoneTree || openedFaces.empty()) return -1;
   CBoneTree& tree = *m_pDoc->m_pBoneTree;
-  CFacet* bestFace = nullptr;
+  OpenedFace* bestFace = nullptr;
   double best = kFarAway;
   std::vector<CanvasPoint> pts;
-  for (const auto& f : openedFaces) {
-    if (f->id < 0 || f->id >= static_cast<int>(tree.m_aTriangles.size())) continue;
+  for (OpenedFace& f : openedFaces) {
+    if (f.id < 0 || f.id >= static_cast<int>(tree.m_aTriangles.size())) continue;
     pts.clear();
     bool finite = true;
-    for (int k = 0; k < f->count && k < static_cast<int>(f->vertices.size()); ++k) {
-      const Point3D& q = f->vertices[static_cast<size_t>(k)];
+    for (const Point3D& q : f.vertices) {
       if (!std::isfinite(q.x) || !std::isfinite(q.y)) finite = false;
       PixelPoint px = ViewToScreen(q.x, q.y);
       pts.push_back({px.x, px.y});
@@ -197,9 +220,9 @@ int CDorvelView::PickOpenedFace(int x, int y, const int* value) {
                   (static_cast<int64_t>(prev.y) - y) * (static_cast<int64_t>(next.x) - x);
       sum += c < 0 ? -1 : 1;
     }
-    if (std::abs(sum) == n && f->centroid.z < best) {
-      best = f->centroid.z;
-      bestFace = f.get();
+    if (std::abs(sum) == n && f.centroid.z < best) {
+      best = f.centroid.z;
+      bestFace = &f;
     }
   }
   if (!bestFace) return -1;

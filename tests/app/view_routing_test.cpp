@@ -51,6 +51,11 @@ TEST(CommandTable, EntriesAreUniqueAndEveryMenuItemHasOne) {
       if (id == 0) continue;
       const CommandInfo* c = FindCommand(id);
       ASSERT_NE(c, nullptr) << id;
+      // The hole commands and Environment Setting stay on the hidden menu and are shown as well.
+      if (c->menu == MenuId::Hidden && m.menu != MenuId::Hidden) {
+        EXPECT_TRUE(id == ID_ADD_HOLE || id == ID_ENVIRONMENT_SETTING) << id;
+        continue;
+      }
       EXPECT_EQ(c->menu, m.menu) << id;
     }
   }
@@ -105,6 +110,8 @@ TEST(CommandTable, ToolbarsInOrderWithSeparators) {
                                                                0,
                                                                ID_SHAPE_EDIT_POINT,
                                                                ID_SHAPE_EDIT_AREA,
+                                                               ID_ADD_HOLE,
+                                                               ID_EDIT_HOLES,
                                                                0,
                                                                ID_GENERATE2,
                                                                0,
@@ -119,7 +126,7 @@ TEST(CommandTable, ToolbarsInOrderWithSeparators) {
                                                                ID_LOAD_EDIT_MODE,
                                                                ID_ADD_VERTICAL_LOAD,
                                                                ID_REMOVE_LOAD,
-                                                               0,
+                                                               ID_FORM_FINDING,
                                                                ID_OPTIMIZE,
                                                                0,
                                                                ID_CONFIRM_RESULT,

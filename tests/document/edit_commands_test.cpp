@@ -74,20 +74,24 @@ TEST_F(EditCommandFixture, DocumentSettingChecksFieldsInOrder) {
   EXPECT_EQ(d.OnScaleClicked(3), DocumentSettingDialog::kMemberScale);
 }
 
-TEST_F(EditCommandFixture, UndoTwiceRestoresTheDrag) {
+// The drag's records still carry the positions the points had (the history keeps them as its step).
+TEST_F(EditCommandFixture, UndoRestoresTheDragAndRedoMovesItAgain) {
   doc.m_aSelection = {24, 25};
   auto before = doc.m_pSurface->net;
   doc.MoveSelection({0, 0, 0.3});
   auto dragged = doc.m_pSurface->net;
+  ASSERT_EQ(doc.m_aUndo.size(), 2u);
+  EXPECT_EQ(doc.m_aUndo[0].position, before[24]);
   ASSERT_TRUE(doc.CanUndo());
+  EXPECT_EQ(doc.History().UndoName(), "Move Points");
   doc.OnUndo();
   EXPECT_EQ(doc.m_pSurface->net, before);
-  doc.OnUndo();
+  EXPECT_FALSE(doc.CanUndo());
+  // A second Undo has nothing left to undo; Redo brings the drag back.
+  EXPECT_FALSE(doc.OnUndo());
+  EXPECT_EQ(doc.m_pSurface->net, before);
+  ASSERT_TRUE(doc.OnRedo());
   EXPECT_EQ(doc.m_pSurface->net, dragged);
-  // A record naming a point outside the net is skipped and gets the zero point.
-  doc.m_aUndo.push_back({{1, 1, 1}, 1000});
-  doc.OnUndo();
-  EXPECT_EQ(doc.m_aUndo.back().position, (Point3D{0, 0, 0}));
 }
 
 TEST_F(EditCommandFixture, AddLoadPutsOneLoadOnEachSelectedNode) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "common/random.h"
@@ -40,6 +41,122 @@ TEST(LatticeGenerator, UnjitteredLatticeHas112NodesAndItsSeamsMerge) {
   // Shared by two quadrants: 6 + 6 nodes on u = 0.5 and the two apex pairs on v = 0.5.
   EXPECT_EQ(net.nodes.size(), 112u - 14u);
   EXPECT_EQ(net.paramNodes.size(), net.nodes.size());
+}
+
+// The jittered lattice's parameter nodes and members, written out once more from the algorithm's
+// own steps (row by row, draws in their order), so a changed jitter or draw order shows.
+struct LiteralLattice {
+  std::vector<std::pair<double, double>> params;
+  std::vector<std::pair<int, int>> members;
+};
+
+double LiteralBell(RandomGenerator& r) {
+  double sum = 0.0;
+  for (int k = 1; k <= 6; ++k) {
+    const double r1 = r.Draw();
+    const double r2 = r.Draw();
+    sum += r2 / 32767 - r1 / 32767;
+  }
+  return sum * 0.16666666666666666;
+}
+
+LiteralLattice LiteralJitteredLattice(double a, double b, RandomGenerator& r) {
+  LiteralLattice out;
+  const int N = static_cast<int>(1.0 - std::trunc(-1.0 / a));
+  std::vector<double> L(N), M(N), O(N), U(N), RL(N), RO(N);
+  for (int k = 0; k < N; ++k) {
+    L[k] = a * (k + b * LiteralBell(r));
+    M[k] = a * (k + b * LiteralBell(r));
+    O[k] = a * (k + b * LiteralBell(r));
+    U[k] = a * (k + b * LiteralBell(r));
+  }
+  for (int k = 0; k < N; ++k) {
+    RL[k] = 1 - L[N - 1 - k];
+    RO[k] = 1 - O[N - 1 - k];
+  }
+  const double ou[4] = {0, 0.5, 0, 0.5}, ov[4] = {0, 0, 0.5, 0.5};
+  for (int q = 0; q < 4; ++q) {
+    std::vector<std::pair<double, double>> nodes;
+    std::vector<std::pair<int, int>> members;
+    auto add = [&](double x, double y) {
+      nodes.push_back({x, y});
+      return static_cast<int>(nodes.size()) - 1;
+    };
+    if (q < 2) {
+      const std::vector<double>& left = q == 0 ? L : M;
+      const std::vector<double>& right = q == 0 ? M : O;
+      int prev = -1;
+      for (int p = 0; p <= N - 2; ++p) {
+        const int first = add(0, p == 0 ? 0 : left[p]);
+        if (p > 0) members.insert(members.end(), {{prev, first}, {prev + 1, first}});
+        int last = first;
+        const int n = N - p - 1;
+        for (int i = 1; n > 1 && i <= n - 1; ++i) {
+          const double g1 = LiteralBell(r), g2 = LiteralBell(r);
+          const int node = add((i + b * g1) / n, p == 0 ? 0 : a * (p + b * g2));
+          members.push_back({last, node});
+          if (p > 0) members.insert(members.end(), {{prev + i, node}, {prev + i + 1, node}});
+          last = node;
+        }
+        const int end = add(1, p == 0 ? 0 : right[p]);
+        members.push_back({last, end});
+        const int m = n > 1 ? n : 1;
+        if (p > 0) members.insert(members.end(), {{prev + m, end}, {prev + m + 1, end}});
+        prev = first;
+      }
+      const int apex = add(0.5, 1);
+      members.insert(members.end(), {{prev, apex}, {prev + 1, apex}});
+    } else {
+      const std::vector<double>& left = q == 2 ? RL : U;
+      const std::vector<double>& right = q == 2 ? U : RO;
+      int prev = add(0.5, 0);
+      for (int p = 1; p <= N - 1; ++p) {
+        const int first = add(0, p == N - 1 ? 1 : left[p]);
+        int last = first;
+        for (int i = 1; i <= p - 1; ++i) {
+          const double g1 = LiteralBell(r), g2 = LiteralBell(r);
+          const int node = add((i + b * g1) / p, p == N - 1 ? 1 : a * (p + b * g2));
+          members.insert(members.end(), {{last, node}, {prev + i - 1, last}, {prev + i - 1, node}});
+          last = node;
+        }
+        const int end = add(1, p == N - 1 ? 1 : right[p]);
+        members.insert(members.end(), {{last, end}, {prev + p - 1, last}, {prev + p - 1, end}});
+        prev = first;
+      }
+    }
+    const int base = static_cast<int>(out.params.size());
+    for (const auto& n : nodes) out.params.push_back({ou[q] + n.first / 2, ov[q] + n.second / 2});
+    for (const auto& m : members) out.members.push_back({m.first + base, m.second + base});
+  }
+  return out;
+}
+
+TEST(LatticeGenerator, JitteredNodesAndMembersFollowTheDrawsOfTheAlgorithm) {
+  auto surface = FlatSurface();
+  const struct {
+    double a, b;
+    uint32_t seed;
+  } cases[] = {{0.15, 0.8, 1}, {0.15, 0.3, 77}, {0.1, 0.8, 12345}, {0.25, 2.0, 9}, {1.0, 0.5, 3}};
+  for (const auto& c : cases) {
+    SharedRandom().Seed(c.seed);
+    std::vector<BoneNode> nodes, params;
+    std::vector<BoneMember> members;
+    surface->JitteredLattice(nodes, params, members, 0.01, c.a, c.b);
+    RandomGenerator literalRandom;
+    literalRandom.Seed(c.seed);
+    const LiteralLattice want = LiteralJitteredLattice(c.a, c.b, literalRandom);
+    EXPECT_EQ(SharedRandom().state(), literalRandom.state()) << "draw count, a " << c.a;
+    ASSERT_EQ(params.size(), want.params.size()) << c.a;
+    for (size_t k = 0; k < params.size(); ++k) {
+      EXPECT_EQ(params[k].x, want.params[k].first) << "node " << k << " a " << c.a << " b " << c.b;
+      EXPECT_EQ(params[k].y, want.params[k].second) << "node " << k << " a " << c.a << " b " << c.b;
+    }
+    ASSERT_EQ(members.size(), want.members.size()) << c.a;
+    for (size_t k = 0; k < members.size(); ++k) {
+      EXPECT_EQ(members[k].node1, want.members[k].first) << "member " << k;
+      EXPECT_EQ(members[k].node2, want.members[k].second) << "member " << k;
+    }
+  }
 }
 
 TEST(LatticeGenerator, SeamsAreMergedForAnyJitter) {

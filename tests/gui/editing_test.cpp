@@ -1,8 +1,10 @@
 // Editing through the window: dragging control points with Undo, loads on picked nodes, the Document
 // Setting rules and the hole list, each given as the user gives it (actions, keys, mouse).
 #include <QComboBox>
+#include <QLabel>
 #include <QTableWidget>
 
+#include "common/number_format.h"
 #include "gui_fixture.h"
 #include "resources/command_ids.h"
 
@@ -16,7 +18,7 @@ int FreePoint(const CDorvelDoc& doc) {
   return -1;
 }
 
-TEST_F(GuiFixture, ControlPointDraggedThenUndoneTwiceWithBothUndoKeys) {
+TEST_F(GuiFixture, ControlPointDraggedThenUndoneAndRedoneWithEveryKey) {
   ASSERT_TRUE(Start());
   Doc().m_bKeepConnections = 0;
   const int i = FreePoint(Doc());
@@ -30,12 +32,25 @@ TEST_F(GuiFixture, ControlPointDraggedThenUndoneTwiceWithBothUndoKeys) {
   EXPECT_NE(dragged, before);
   EXPECT_TRUE(Doc().IsModified());
   EXPECT_TRUE(Window().Action(ID_EDIT_UNDO)->isEnabled());
+  EXPECT_EQ(Window().Action(ID_EDIT_UNDO)->text(), "&Undo Move Point\tCtrl+Z");
 
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Doc().m_pSurface->net[static_cast<size_t>(i)], before);
-  // The second Undo restores the drag.
+  EXPECT_FALSE(Doc().IsModified());
+  // The status bar says which point came back, and where (not where it was dragged).
+  const QString status = Child<QLabel>(Window(), "messagePane")->text();
+  EXPECT_TRUE(status.startsWith(QString("Undo Move Point: point %1 at (").arg(i))) << status.toStdString();
+  View().repaint();
+  EXPECT_EQ(Window().CoordinatePane(0)->text(), "x:" + QString::fromStdString(FormatFixed(before.x)));
+  // A second Undo has nothing left; Redo comes back by either key.
   Key(Qt::Key_Backspace, Qt::AltModifier);
+  EXPECT_EQ(Doc().m_pSurface->net[static_cast<size_t>(i)], before);
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Doc().m_pSurface->net[static_cast<size_t>(i)], dragged);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Doc().m_pSurface->net[static_cast<size_t>(i)], dragged);
+  EXPECT_TRUE(Doc().IsModified());
 }
 
 TEST_F(GuiFixture, VerticalAndThreeDLoadsGoOnTheNodesPickedInLoadMode) {

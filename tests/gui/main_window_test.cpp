@@ -56,14 +56,13 @@ TEST_F(GuiFixture, MenusToolbarsAndPanesFollowTheCommandTable) {
   // No menu shows the hidden commands.
   for (QAction* m : Window().menuBar()->actions())
     for (QAction* item : m->menu()->actions())
-      for (int id : {ID_PAN_LEFT, ID_ENVIRONMENT_SETTING, ID_GENERATE, ID_EDIT_HOLE})
-        EXPECT_NE(item, Window().Action(id));
+      for (int id : {ID_PAN_LEFT, ID_GENERATE, ID_EDIT_HOLE}) EXPECT_NE(item, Window().Action(id));
 
   struct Bar {
     ToolbarId id;
     int buttons, separators;
   };
-  for (Bar b : {Bar{ToolbarId::Open, 1, 0}, Bar{ToolbarId::Main, 17, 7}, Bar{ToolbarId::View, 16, 3}}) {
+  for (Bar b : {Bar{ToolbarId::Open, 1, 0}, Bar{ToolbarId::Main, 20, 6}, Bar{ToolbarId::View, 16, 3}}) {
     int buttons = 0, separators = 0;
     for (QAction* a : Window().Toolbar(b.id)->actions()) (a->isSeparator() ? separators : buttons)++;
     EXPECT_EQ(buttons, b.buttons) << static_cast<int>(b.id);

@@ -33,11 +33,8 @@ Frame FromSetup(const SizingSetup& setup, const std::vector<double>& widths) {
     f.dir1.push_back(mf.e3);
     f.thick1.push_back(setup.thickness);
     f.thick2.push_back(widths[j]);
-    SectionProps sec = PlateSection(widths[j], setup.thickness, setup.plates, setup.plateDistance);
-    double weight = setup.unitWeight * sec.area * mf.length;
-    f.forces[3 * a + 2] -= weight / 2.0;
-    f.forces[3 * b + 2] -= weight / 2.0;
   }
+  f.unitWeight = setup.unitWeight;
   return f;
 }
 
@@ -52,8 +49,11 @@ int NodeNumber(const Frame& f, Element element, int divisions, int member, int k
   return static_cast<int>(f.positions.size()) + member * (last - 1) + k;
 }
 
-std::string InputDeck(const Frame& f, Element element, int divisions, bool sectionForces) {
-  std::string s = "** Frame cross-check deck\n*NODE, NSET=NALL\n";
+namespace {
+
+// Nodes, elements, material, sections and supports.
+std::string ModelPart(const Frame& f, Element element, int divisions) {
+  std::string s = "*NODE, NSET=NALL\n";
   const int points = PointsPerMember(element, divisions);
   for (size_t i = 0; i < f.positions.size(); ++i) {
     const Point3D& p = f.positions[i];
@@ -83,7 +83,10 @@ std::string InputDeck(const Frame& f, Element element, int divisions, bool secti
       }
     }
   }
+  s += "*ELSET, ELSET=EALL\n";
+  for (size_t j = 0; j < f.members.size(); ++j) s += "M" + FormatInt(static_cast<long long>(j) + 1) + "\n";
   s += "*MATERIAL, NAME=STEEL\n*ELASTIC\n" + G(f.youngs) + ", " + G(f.poisson) + "\n";
+  if (f.unitWeight > 0.0) s += "*DENSITY\n" + G(f.unitWeight) + "\n";
   for (size_t j = 0; j < f.members.size(); ++j) {
     s += "*BEAM SECTION, ELSET=M" + FormatInt(static_cast<long long>(j) + 1) +
          ", MATERIAL=STEEL, SECTION=RECT\n";
@@ -100,7 +103,12 @@ std::string InputDeck(const Frame& f, Element element, int divisions, bool secti
     }
   }
   if (!bc.empty()) s += "*BOUNDARY\n" + bc;
-  s += "*STEP\n*STATIC\n";
+  return s;
+}
+
+// Nodal loads and gravity.
+std::string LoadPart(const Frame& f) {
+  std::string s;
   std::string loads;
   for (size_t i = 0; i * 3 < f.forces.size(); ++i) {
     for (int d = 0; d < 3; ++d) {
@@ -110,10 +118,46 @@ std::string InputDeck(const Frame& f, Element element, int divisions, bool secti
     }
   }
   if (!loads.empty()) s += "*CLOAD\n" + loads;
+  if (f.unitWeight > 0.0) s += "*DLOAD\nEALL, GRAV, 1., 0., 0., -1.\n";
+  return s;
+}
+
+}  // namespace
+
+std::string InputDeck(const Frame& f, Element element, int divisions, bool sectionForces) {
+  std::string s = "** Frame cross-check deck\n" + ModelPart(f, element, divisions);
+  s += "*STEP\n*STATIC\n" + LoadPart(f);
   s += "*NODE PRINT, NSET=NALL\nU\n";
   if (sectionForces) s += "*NODE FILE, OUTPUT=2D\nU\n*EL FILE, SECTION FORCES\nS\n";
   s += "*END STEP\n";
   return s;
+}
+
+std::string BucklingDeck(const Frame& f, Element element, int divisions, int modes) {
+  std::string s = "** Frame buckling deck\n" + ModelPart(f, element, divisions);
+  s += "*STEP\n*BUCKLE\n" + FormatInt(modes) + "\n" + LoadPart(f) + "*END STEP\n";
+  return s;
+}
+
+bool ReadBucklingFactors(const std::string& datPath, std::vector<double>& out) {
+  std::string text;
+  if (!ReadWholeFile(datPath, text)) return false;
+  std::vector<std::string> lines, tokens;
+  SplitTokens(text, "\r\n", lines);
+  out.clear();
+  bool inBlock = false;
+  for (const std::string& line : lines) {
+    if (line.find("B U C K L I N G   F A C T O R") != std::string::npos) {
+      inBlock = true;
+      continue;
+    }
+    if (!inBlock) continue;
+    SplitTokens(line, " \t", tokens);
+    if (tokens.size() == 2 && tokens[0].find_first_not_of("0123456789") == std::string::npos) {
+      out.push_back(TokenNumber(tokens[1]));
+    }
+  }
+  return !out.empty();
 }
 
 bool Available() { return std::system("command -v ccx >/dev/null 2>&1") == 0; }

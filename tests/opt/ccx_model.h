@@ -22,17 +22,25 @@ struct Frame {
   std::vector<double> forces;   // three per node, kN
   double youngs = 0.0;
   double poisson = 0.0;
+  double unitWeight = 0.0;  // kN/m3, applied as gravity along -z on the elements
 };
 
 enum class Element { kB31, kB32R };
 
-// The frame of an optimiser setup with one width per member and the setup's own loads plus the
-// self-weight of those sections, as the optimiser applies them.
+// The frame of an optimiser setup with one width per member, the setup's own loads and the self-weight
+// of those sections as gravity on the elements.
 Frame FromSetup(const SizingSetup& setup, const std::vector<double>& widths);
 
 // One deck: every member split into `divisions` elements, one beam section per member, the displacements
 // of every node printed to the .dat file and, when sectionForces, the section forces written to the .frd.
 std::string InputDeck(const Frame& f, Element element, int divisions, bool sectionForces);
+
+// A linear buckling deck (*BUCKLE) of the same frame under its loads: the lowest `modes` factors are
+// printed to the .dat file.
+std::string BucklingDeck(const Frame& f, Element element, int divisions, int modes);
+
+// The buckling factors of a .dat file, in its order.
+bool ReadBucklingFactors(const std::string& datPath, std::vector<double>& out);
 
 // CalculiX's node number of point k along member j: k = 0 is node 1, k = PointsPerMember - 1 node 2.
 int PointsPerMember(Element element, int divisions);

@@ -38,10 +38,26 @@ void Analyse(Model m, AnalysisRun& r) {
 }
 
 // Internal forces at distance s from end 1, as a cut exposes them on the part towards end 1:
-// N Vy Vz T My Mz (members carry no load between their ends).
-std::array<double, 6> CutForces(const std::vector<double>& row, double s) {
+// N Vy Vz T My Mz, with the uniform load q (local axes, per length) along the member.
+std::array<double, 6> CutForces(const std::vector<double>& row, double s, const Point3D& q) {
   const double* f1 = &row[3];
-  return {-f1[0], -f1[1], -f1[2], -f1[3], -f1[4] - s * f1[2], -f1[5] + s * f1[1]};
+  return {-f1[0] - q.x * s,
+          -f1[1] - q.y * s,
+          -f1[2] - q.z * s,
+          -f1[3],
+          -f1[4] - s * f1[2] - q.z * s * s / 2.0,
+          -f1[5] + s * f1[1] + q.y * s * s / 2.0};
+}
+
+// The self-weight along member j in its local axes.
+Point3D WeightLocal(const AnalysisRun& r, size_t j) {
+  const auto& g = r.setup.geometry;
+  const int a = g.members[j][0], b = g.members[j][1];
+  auto normal = [&](int i) { return i < static_cast<int>(g.normals.size()) ? g.normals[i] : Point3D{}; };
+  MemberFrame mf = MakeMemberFrame(g.positions[a], g.positions[b], normal(a), normal(b));
+  const double q = r.setup.unitWeight *
+                   PlateSection(r.widths[j], r.setup.thickness, r.setup.plates, r.setup.plateDistance).area;
+  return {-q * mf.e1.z, -q * mf.e2.z, -q * mf.e3.z};
 }
 
 struct Comparison {
@@ -87,7 +103,7 @@ bool CompareWithCalculix(AnalysisRun& r, Comparison& c) {
     for (int k = 4; k + 4 < points; ++k) {
       auto it = sf.find(ccx::NodeNumber(frame, ccx::Element::kB32R, div, static_cast<int>(j), k));
       if (it == sf.end()) return false;
-      std::array<double, 6> ours = CutForces(r.force[j], len * k / (points - 1));
+      std::array<double, 6> ours = CutForces(r.force[j], len * k / (points - 1), WeightLocal(r, j));
       const double theirs[3] = {it->second[2], -it->second[5], it->second[4]};
       const double mine[3] = {ours[0], ours[4], ours[5]};
       if (std::getenv("CCX_DEBUG")) {
@@ -116,10 +132,7 @@ double CompareWithReference(const AnalysisRun& r) {
   for (size_t j = 0; j < s.geometry.members.size(); ++j) {
     SectionProps p = PlateSection(r.widths[j], s.thickness, s.plates, s.plateDistance);
     const int a = s.geometry.members[j][0], b = s.geometry.members[j][1];
-    members.push_back({a, b, p.area, p.iy, p.iz, p.torsion});
-    const double weight = s.unitWeight * p.area * Distance(s.geometry.positions[a], s.geometry.positions[b]);
-    forces[3 * a + 2] -= weight / 2.0;
-    forces[3 * b + 2] -= weight / 2.0;
+    members.push_back({a, b, p.area, p.iy, p.iz, p.torsion, {0.0, 0.0, -s.unitWeight * p.area}});
   }
   std::vector<Point3D> normals = s.geometry.normals;
   normals.resize(s.geometry.positions.size());

@@ -15,6 +15,7 @@ namespace vornak::opt::testing {
 struct ReferenceMember {
   int a = 0, b = 0;
   double area = 0, iy = 0, iz = 0, torsion = 0;
+  Point3D load;  // uniform along the member, global axes, per length
 };
 
 struct ReferenceResult {
@@ -31,6 +32,8 @@ inline ReferenceResult SolveReference(const std::vector<Point3D>& pos, const std
   Eigen::MatrixXd k = Eigen::MatrixXd::Zero(6 * n, 6 * n);
   std::vector<Eigen::Matrix<double, 12, 12>> locals;
   std::vector<Eigen::Matrix<double, 12, 12>> transforms;
+  std::vector<Eigen::Matrix<double, 12, 1>> fixedEnds;
+  Eigen::VectorXd memberLoads = Eigen::VectorXd::Zero(6 * n);
   for (const ReferenceMember& m : members) {
     Eigen::Vector3d p1(pos[m.a].x, pos[m.a].y, pos[m.a].z), p2(pos[m.b].x, pos[m.b].y, pos[m.b].z);
     Eigen::Vector3d d = p2 - p1;
@@ -74,6 +77,21 @@ inline ReferenceResult SolveReference(const std::vector<Point3D>& pos, const std
     for (int i = 0; i < 12; ++i) {
       for (int j = 0; j < 12; ++j) k(dofs[i], dofs[j]) += kg(i, j);
     }
+    // A uniform load: the clamped member's end reactions (from its cantilever statics: the load's
+    // resultant at mid-length, the end moments from slope compatibility) become loads on the nodes.
+    Eigen::Vector3d q = r * Eigen::Vector3d(m.load.x, m.load.y, m.load.z);
+    Eigen::Matrix<double, 12, 1> fixedEnd = Eigen::Matrix<double, 12, 1>::Zero();
+    {
+      // Reactions of the clamped-clamped member on it (nodes on member): -qL/2 each end, moments
+      // -+ q L^2/12 with the signs of a positive rz turning v upwards ahead and a positive ry turning w
+      // downwards.
+      const double h = len / 2.0, mm = len * len / 12.0;
+      fixedEnd << -q.x() * h, -q.y() * h, -q.z() * h, 0.0, q.z() * mm, -q.y() * mm, -q.x() * h, -q.y() * h,
+          -q.z() * h, 0.0, -q.z() * mm, q.y() * mm;
+    }
+    Eigen::Matrix<double, 12, 1> nodal = -(t.transpose() * fixedEnd);
+    for (int i = 0; i < 12; ++i) memberLoads[dofs[i]] += nodal[i];
+    fixedEnds.push_back(fixedEnd);
     locals.push_back(kl);
     transforms.push_back(t);
   }
@@ -87,6 +105,7 @@ inline ReferenceResult SolveReference(const std::vector<Point3D>& pos, const std
   for (int i = 0; i < nf; ++i) {
     for (int j = 0; j < nf; ++j) kf(i, j) = k(freeDofs[i], freeDofs[j]);
     if (freeDofs[i] % 6 < 3) rhs[i] = forces[3 * (freeDofs[i] / 6) + freeDofs[i] % 6];
+    rhs[i] += memberLoads[freeDofs[i]];
   }
   Eigen::VectorXd u = kf.fullPivLu().solve(rhs);
   ReferenceResult res;
@@ -95,7 +114,7 @@ inline ReferenceResult SolveReference(const std::vector<Point3D>& pos, const std
   for (size_t j = 0; j < members.size(); ++j) {
     Eigen::Matrix<double, 12, 1> ug;
     for (int i = 0; i < 12; ++i) ug[i] = res.displacements[(i < 6 ? members[j].a : members[j].b) * 6 + i % 6];
-    Eigen::Matrix<double, 12, 1> fl = locals[j] * (transforms[j] * ug);
+    Eigen::Matrix<double, 12, 1> fl = locals[j] * (transforms[j] * ug) + fixedEnds[j];
     std::array<double, 12> out;
     for (int i = 0; i < 12; ++i) out[i] = fl[i];
     res.endForces.push_back(out);

@@ -80,7 +80,7 @@ TEST(SizingResponse, LoadNoWidthCarriesStaysInViolations) {
   ASSERT_FALSE(rows.empty());
   std::vector<double> w = Widths(f);
   for (const auto& r : rows) {
-    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r.size(), 5u) << "number node1 node2 ratio governing";
     EXPECT_GT(r[3], 1.0);
     EXPECT_DOUBLE_EQ(w[static_cast<size_t>(r[0]) - 1], 0.3) << "a violating member below width 3";
   }

@@ -237,6 +237,35 @@ TEST_F(PaintTest, MemberLinesAreGreyByDepthNearestDarkest) {
   }
 }
 
+TEST_F(PaintTest, LargeLayersGoToTheCanvasInBatchesOfOneColour) {
+  PlanUnitWindow();
+  constexpr int kSide = 30;
+  for (int j = 0; j < kSide; ++j)
+    for (int i = 0; i < kSide; ++i) AddNode(0.03 * i, 0.03 * j, 0.001 * ((i * 7 + j * 13) % 17));
+  for (int j = 0; j + 1 < kSide; ++j)
+    for (int i = 0; i + 1 < kSide; ++i) {
+      const int n = j * kSide + i;
+      Network().m_aMembers.push_back({n, n + 1});
+      Network().m_aMembers.push_back({n, n + kSide});
+      Network().m_aTriangles.push_back({n, n + 1, n + kSide + 1, 0});
+    }
+  const size_t members = Network().m_aMembers.size(), triangles = Network().m_aTriangles.size();
+  view().showControlMesh = 0;
+  RecordingCanvas canvas = Paint();
+  size_t memberLines = 0, hatched = 0;
+  for (const CanvasOp& op : canvas.ops) {
+    memberLines += op.kind == CanvasOpKind::LineTo && op.pen.width == 3 &&
+                   op.pen.colour.r == op.pen.colour.g && op.pen.colour.g == op.pen.colour.b;
+    hatched += op.kind == CanvasOpKind::Polygon && op.brush.style == BrushStyle::DiagonalCross;
+  }
+  EXPECT_EQ(memberLines, members);
+  EXPECT_EQ(hatched, triangles);
+  // One batch per grey of the members and one for the triangles of one hatch, not one call each.
+  EXPECT_LE(canvas.lineBatches, 20);
+  EXPECT_EQ(canvas.polygonBatches, 1);
+  EXPECT_LT(canvas.penSelections, 40);
+}
+
 TEST_F(PaintTest, NodeMarksInTheMemberModes) {
   PlanUnitWindow();
   AddNode(0.25, 0.25, 0, 255);
@@ -312,8 +341,8 @@ TEST_F(PaintTest, OpenedSurfacesAreHatchedByAttributeAndOutlinedWithTheCurrentPe
   EXPECT_EQ(polys[1].brush, HatchBrush({128, 128, 255}));
   EXPECT_EQ(polys[0].pen, kThinBlackPen);
   ASSERT_EQ(view().openedFaces.size(), 2u);
-  EXPECT_EQ(view().openedFaces[0]->id, 0);
-  EXPECT_EQ(view().openedFaces[1]->id, 1);
+  EXPECT_EQ(view().openedFaces[0].id, 0);
+  EXPECT_EQ(view().openedFaces[1].id, 1);
 
   // After the shaded surface the pen is the empty one.
   view().showShadedSurface = 1;
@@ -438,7 +467,7 @@ TEST_F(PaintTest, PaintOrderMatchesTheExchangeSortDepthForDepth) {
   for (int i = 0; i + 2 < 30; ++i) Network().m_aTriangles.push_back({i, i + 1, i + 2, i % 2});
   Paint();
   std::vector<double> opened;
-  for (const auto& f : view().openedFaces) opened.push_back(f->centroid.z);
+  for (const auto& f : view().openedFaces) opened.push_back(f.centroid.z);
   EXPECT_EQ(opened, ExchangeSortedDepths(opened));
   EXPECT_EQ(opened.size(), 28u);
 }

@@ -100,10 +100,7 @@ MemberFrame MakeMemberFrame(const Point3D& p1, const Point3D& p2, const Point3D&
   return f;
 }
 
-namespace {
-
-// R rows are e1, e2, e3: local = R * global.
-void Rotation(const MemberFrame& f, double r[9]) {
+void MemberRotation(const MemberFrame& f, double r[9]) {
   const Point3D* e[3] = {&f.e1, &f.e2, &f.e3};
   for (int i = 0; i < 3; ++i) {
     r[i * 3 + 0] = e[i]->x;
@@ -111,6 +108,21 @@ void Rotation(const MemberFrame& f, double r[9]) {
     r[i * 3 + 2] = e[i]->z;
   }
 }
+
+void UniformLoadNodalForces(const Point3D& q, double L, double p[12]) {
+  const double h = L / 2.0, m = L * L / 12.0;
+  // Hermite shape functions integrated: a positive ry lowers w ahead of the node, hence the signs.
+  const double end1[6] = {q.x * h, q.y * h, q.z * h, 0.0, -q.z * m, q.y * m};
+  const double end2[6] = {q.x * h, q.y * h, q.z * h, 0.0, q.z * m, -q.y * m};
+  for (int k = 0; k < 6; ++k) {
+    p[k] = end1[k];
+    p[6 + k] = end2[k];
+  }
+}
+
+namespace {
+
+void Rotation(const MemberFrame& f, double r[9]) { MemberRotation(f, r); }
 
 // Which of the 6 x 6 degree-of-freedom pairs of a member's node blocks its stiffness can couple, bit
 // d * 6 + e. Locally u, v-rz, w-ry and rx form separate groups; the rotation to global axes mixes them
@@ -439,7 +451,7 @@ void FrameSolver::Impl::ModeNodes(FrameProblem& problem) {
 }
 
 bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::vector<double>& forces,
-                          FrameProblem& problem) {
+                          FrameProblem& problem, const std::vector<Point3D>* memberLoads) {
   Impl& s = *impl_;
   problem = FrameProblem{};
   const int n = static_cast<int>(s.geometry.positions.size());
@@ -493,30 +505,75 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
 
   const int neq = static_cast<int>(s.dofOfEq.size());
   s.rhs.setZero(neq);
-  double largestForce = 0.0;
   for (int i = 0; i < n; ++i) {
     for (int d = 0; d < 3; ++d) {
-      largestForce = std::max(largestForce, std::fabs(forces[3 * i + d]));
       int e = s.eq[i * 6 + d];
       if (e >= 0) s.rhs[e] = forces[3 * i + d];
+    }
+  }
+  const bool loaded = memberLoads && static_cast<int>(memberLoads->size()) == m;
+  auto localLoad = [&](int j, double p[12]) {
+    const Point3D& q = (*memberLoads)[j];
+    const MemberFrame& f = s.frames[j];
+    UniformLoadNodalForces({Dot(f.e1, q), Dot(f.e2, q), Dot(f.e3, q)}, f.length, p);
+  };
+  if (loaded) {
+    double p[12];
+    for (int j = 0; j < m; ++j) {
+      localLoad(j, p);
+      Rotation(s.frames[j], r);
+      for (int part = 0; part < 4; ++part) {
+        const int node = s.geometry.members[j][part / 2];
+        for (int c = 0; c < 3; ++c) {
+          // global = R^T local
+          double v = r[c] * p[part * 3] + r[3 + c] * p[part * 3 + 1] + r[6 + c] * p[part * 3 + 2];
+          int e = s.eq[node * 6 + (part % 2) * 3 + c];
+          if (e >= 0) s.rhs[e] += v;
+        }
+      }
     }
   }
   const bool solved = FactoriseAndSolve();
   if (!s.CheckPivots(solved, problem)) return false;
 
-  Eigen::VectorXd res = s.k.selfadjointView<Eigen::Lower>() * s.solution - s.rhs;
-  s.residual = 0.0;
-  int worst = -1;
-  for (int e = 0; e < neq; ++e) {
-    double v = std::fabs(res[e]);
-    if (!std::isfinite(v)) v = HUGE_VAL;
-    if (v > s.residual) {
-      s.residual = v;
-      worst = e;
+  // The residual against the size of the terms it is the difference of: |f| and the entries of K u.
+  auto residualOf = [&](Eigen::VectorXd& res, int& worst) {
+    res = s.k.selfadjointView<Eigen::Lower>() * s.solution - s.rhs;
+    Eigen::VectorXd size = s.rhs.cwiseAbs();
+    const int* op = s.k.outerIndexPtr();
+    const int* ip = s.k.innerIndexPtr();
+    const double* kv = s.k.valuePtr();
+    for (int c = 0; c < neq; ++c) {
+      for (int p = op[c]; p < op[c + 1]; ++p) {
+        const int row = ip[p];
+        size[row] += std::fabs(kv[p] * s.solution[c]);
+        if (row != c) size[c] += std::fabs(kv[p] * s.solution[row]);
+      }
     }
+    double worstValue = 0.0, scale = 0.0;
+    worst = -1;
+    for (int e = 0; e < neq; ++e) {
+      double v = std::fabs(res[e]);
+      if (!std::isfinite(v)) v = HUGE_VAL;
+      if (v > worstValue) {
+        worstValue = v;
+        worst = e;
+      }
+      if (std::isfinite(size[e])) scale = std::max(scale, size[e]);
+    }
+    return scale > 0.0 ? worstValue / scale : (worstValue > 0.0 ? HUGE_VAL : 0.0);
+  };
+  Eigen::VectorXd res;
+  int worst = -1;
+  s.residual = residualOf(res, worst);
+  if (s.residual > 1e-9) {
+    // One step of iterative refinement before the solution is judged.
+    Eigen::VectorXd correction(neq);
+    s.sparse.Solve(res.data(), correction.data());
+    s.solution -= correction;
+    s.residual = residualOf(res, worst);
   }
-  s.residual = largestForce > 0.0 ? s.residual / largestForce : (s.residual > 0.0 ? HUGE_VAL : 0.0);
-  if (s.residual > 1e-6) {
+  if (!(s.residual <= 1e-6)) {
     problem.kind = FrameFailure::kInaccurate;
     problem.node = worst >= 0 ? s.dofOfEq[worst] / 6 : -1;
     problem.dof = worst >= 0 ? s.dofOfEq[worst] % 6 : -1;
@@ -540,9 +597,11 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
         }
       }
     }
+    double pl[12] = {};
+    if (loaded) localLoad(j, pl);
     std::array<double, 12>& out = s.endForces[j];
     for (int p = 0; p < 12; ++p) {
-      double sum = 0.0;
+      double sum = -pl[p];
       for (int q = 0; q < 12; ++q) sum += kl[p * 12 + q] * ul[q];
       out[p] = sum;
     }

@@ -75,10 +75,12 @@ class FrameSolver {
   // problem) when the structure has no support or a part without one.
   bool Prepare(const FrameGeometry& geometry, double youngs, double poisson, FrameProblem& problem);
 
-  // One analysis: sections one per member, forces three per node (kN, global axes). The numeric
-  // factorisation is new each time; the symbolic one from Prepare is reused.
+  // One analysis: sections one per member, forces three per node (kN, global axes) and, when given, a
+  // uniform load along each member (kN/m, global axes) applied through its consistent nodal forces and
+  // fixed-end moments. The numeric factorisation is new each time; the symbolic one from Prepare is
+  // reused.
   bool Analyse(const std::vector<SectionProps>& sections, const std::vector<double>& forces,
-               FrameProblem& problem);
+               FrameProblem& problem, const std::vector<Point3D>* memberLoads = nullptr);
 
   // Factorises and solves the last assembled system again, nothing else (for the benchmarks).
   bool FactoriseAndSolve();
@@ -93,7 +95,9 @@ class FrameSolver {
   // Per member, the forces the nodes exert on it at end 1 then end 2, in its local axes:
   // N Vy Vz (kN), T My Mz (kNm).
   const std::vector<std::array<double, 12>>& endForces() const;
-  // Largest out-of-balance force at a free degree of freedom over the largest applied force.
+  // Largest out-of-balance force at a free degree of freedom over the largest term of the equations
+  // (an applied load or an entry of K u), so that stiff short members, whose K u terms are large and
+  // cancel, are judged by the precision the solution can have.
   double relativeResidual() const;
   int equationCount() const;
 
@@ -104,5 +108,12 @@ class FrameSolver {
 
 // The 12 x 12 stiffness matrix in local axes, row-major; dof order per end: u v w rx ry rz.
 void LocalStiffness(double youngs, double shear, const SectionProps& s, double length, double k[144]);
+
+// Consistent nodal loads of a uniform load q (local axes, per length) on a member of the given length:
+// q L / 2 at each end and the fixed-end moments q L^2 / 12, in the order of LocalStiffness.
+void UniformLoadNodalForces(const Point3D& qLocal, double length, double p[12]);
+
+// Rows e1, e2, e3 of a member's axes: local = R * global.
+void MemberRotation(const MemberFrame& f, double r[9]);
 
 }  // namespace vornak::opt

@@ -46,6 +46,7 @@ constexpr Key kKeys[] = {
     {"wind", 2, false, false, "wind direction"},
     {"multiup", 1, true, false, "members sized up at once"},
     {"wpress", 1, false, false, "wind pressure"},
+    {"lcrmin", 1, false, false, "smallest acceptable critical load factor"},
 };
 
 struct KeyValue {
@@ -204,6 +205,11 @@ void ReadOptParams(std::string_view text, OptParams& out, Findings& findings) {
   }
   missingNote("multiup", "1");
   if (const KeyValue* kv = get("wpress")) out.wpress = kv->values[0];
+  if (const KeyValue* kv = get("lcrmin")) {
+    out.lcrmin = kv->values[0];
+    check(kv, out.lcrmin >= 0.0,
+          "the minimum critical load factor lcrmin must not be negative, it is " + Num(out.lcrmin));
+  }
 }
 
 // ---- dv.txt ----

@@ -27,6 +27,7 @@ struct OptParams {
   std::array<double, 2> wind{0.0, 1.0};
   int multiup = 1;
   double wpress = 0.0;  // wind pressure, kN/m2
+  double lcrmin = 1.0;  // smallest acceptable critical load factor of the whole structure
 };
 
 // dv.txt: the vanishing width, then widths 1 to 3, metres.

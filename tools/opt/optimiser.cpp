@@ -205,6 +205,19 @@ SizingSetup MakeSetup(const OptProblem& p, Findings& findings, SetupFacts* facts
   in.widths = p.widths.width;
   in.plates = o.nplate;
   in.plateDistance = o.dplate;
+  if (o.isca == 1) {
+    // Automatic mode chooses the section as the report describes it: a double flange for a model over
+    // 8 m, one plate otherwise.
+    facts.autoSection = true;
+    if (o.scale[0] > kDoubleFlangeSize) {
+      in.plates = 2;
+      in.plateDistance = AutomaticDepth(o.scale[0], o.hhh);
+    } else {
+      in.plates = 1;
+      in.plateDistance = 0.0;
+    }
+  }
+  in.minCriticalFactor = o.lcrmin;
   in.nmax = o.nmax;
   in.multiup = o.multiup;
   in.dmax = o.dmax;
@@ -222,21 +235,83 @@ std::string FormatOptMem(const StructureFile& s, const SizingResult& r) {
   return out;
 }
 
-std::string FormatViolations(const StructureFile& s, const SizingResult& r) {
-  std::string out =
-      "number node1 node2 ratio: " + Int(r.violations) + " members above the allowable stress" + kCrLf;
-  for (size_t j = 0; j < s.members.size(); ++j) {
+double AutomaticDepth(double modelSize, double thickness) {
+  const double depth = std::round(modelSize / 100.0 * 1000.0) / 1000.0;
+  return std::max(depth, 2.0 * thickness);
+}
+
+std::vector<char> ListedMembers(const SizingResult& r, std::vector<std::string>* tokens) {
+  const size_t m = r.ratios.size();
+  std::vector<char> listed(m, 0);
+  if (tokens) tokens->assign(m, std::string());
+  for (size_t j = 0; j < m; ++j) {
     if (r.ratios[j] > 1.0) {
-      out += FormatInt(static_cast<long long>(j) + 1, 4) + " " + FormatInt(s.members[j][0] + 1, 4) + " " +
-             FormatInt(s.members[j][1] + 1, 4) + " " + Fix(r.ratios[j], 4) + kCrLf;
+      listed[j] = 1;
+      if (tokens) (*tokens)[j] = CheckName(r.checks[j].governing);
     }
+  }
+  for (int j : r.stabilityMembers) {
+    if (!listed[j]) {
+      listed[j] = 2;
+      if (tokens) (*tokens)[j] = "stability";
+    }
+  }
+  return listed;
+}
+
+std::string FormatViolations(const StructureFile& s, const SizingResult& r, double lcrmin) {
+  std::vector<std::string> tokens;
+  std::vector<char> listed = ListedMembers(r, &tokens);
+  int count = 0;
+  for (char c : listed) count += c ? 1 : 0;
+  std::string out = "number node1 node2 ratio: " + Int(count) + " members above the allowable stress";
+  if (!r.stabilityMembers.empty()) out += " or carrying the buckling mode";
+  out += kCrLf;
+  const double shortfall = StabilityShort(r, lcrmin) ? lcrmin / r.buckling.factors.front() : 0.0;
+  for (size_t j = 0; j < s.members.size(); ++j) {
+    if (!listed[j]) continue;
+    const double ratio = listed[j] == 2 ? shortfall : r.ratios[j];
+    out += FormatInt(static_cast<long long>(j) + 1, 4) + " " + FormatInt(s.members[j][0] + 1, 4) + " " +
+           FormatInt(s.members[j][1] + 1, 4) + " " + Fix(ratio, 4) + " " + tokens[j] + kCrLf;
   }
   return out;
 }
 
-std::string FormatPara(const OptProblem& p, const SizingResult& r) {
+std::string FormatPara(const SizingResult& r) {
   return Fix(r.scale, 6) + " " + Fix(r.thickness, 6) + " " + Fix(r.widths[0], 6) + " " + Fix(r.widths[1], 6) +
-         " " + Fix(r.widths[2], 6) + " " + Fix(p.params.dplate, 6) + kCrLf;
+         " " + Fix(r.widths[2], 6) + " " + Fix(r.plateDistance, 6) + kCrLf;
+}
+
+std::string FormatChecks(const StructureFile& s, const SizingResult& r) {
+  std::string out = "member node1 node2 width L N_Ed N_cr chi";
+  for (int k = 0; k < kCheckCount; ++k) out += std::string(" u_") + CheckName(k);
+  out += " lambda_bar chi_LT M_cr My_max Mz_max T_max ratio governing";
+  out += kCrLf;
+  for (size_t j = 0; j < s.members.size(); ++j) {
+    const MemberCheck& c = r.checks[j];
+    out += Int(static_cast<long long>(j) + 1) + " " + Int(s.members[j][0] + 1) + " " +
+           Int(s.members[j][1] + 1) + " " + Gen(r.widths[r.levels[j] - 1], 7) + " " + Gen(r.lengths[j], 7) +
+           " " + Gen(c.nEd, 7) + " " + Gen(c.ncr, 7) + " " + Gen(c.chi, 7);
+    for (int k = 0; k < kCheckCount; ++k) out += " " + Gen(c.u[k], 7);
+    out += " " + Gen(c.lambda, 7) + " " + Gen(c.chiLt, 7) + " " + Gen(c.mcr, 7) + " " + Gen(c.myMax, 7) +
+           " " + Gen(c.mzMax, 7) + " " + Gen(c.tMax, 7) + " " + Gen(c.ratio, 7) + " " +
+           CheckName(c.governing) + kCrLf;
+  }
+  return out;
+}
+
+std::string FormatBuckling(const SizingResult& r) {
+  std::string out = "lambda_cr";
+  for (double f : r.buckling.factors) out += " " + Gen(f, 7);
+  out += kCrLf;
+  if (r.buckling.factors.empty()) return out;
+  const size_t n = r.buckling.mode.size() / 6;
+  for (size_t i = 0; i < n; ++i) {
+    out += Int(static_cast<long long>(i) + 1);
+    for (int d = 0; d < 6; ++d) out += " " + Gen(r.buckling.mode[i * 6 + d], 7);
+    out += kCrLf;
+  }
+  return out;
 }
 
 std::string FormatDisplacements(const SizingResult& r) {
@@ -303,7 +378,8 @@ std::string ProblemText(const FrameProblem& p) {
 int RunOptimiser(const std::string& folder, const Progress& progress) {
   namespace fs = std::filesystem;
   // Results of an earlier run must never pass for this run's.
-  for (const char* name : {"optmem.txt", "violate.txt", "para.txt", "disp.txt", "force.txt", "message.txt"}) {
+  for (const char* name : {"optmem.txt", "violate.txt", "para.txt", "disp.txt", "force.txt", "check.txt",
+                           "buckle.txt", "message.txt"}) {
     std::error_code ec;
     fs::remove(PathIn(folder, name), ec);
   }
@@ -355,10 +431,16 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
   msg += "Material: E " + Gen(o.eee) + " kN/m2, Poisson's ratio " + Gen(o.dmu) + ", unit weight " +
          Gen(o.rr) + " kN/m3, allowable stress " + Gen(o.sb) + " kN/m2." + kCrLf;
   msg += "Sections: " +
-         std::string(o.nplate == 2 ? "two plates " + Fix(o.dplate, 3) + " m apart" : "one plate") +
+         std::string(r.plates == 2 ? "two plates " + Fix(r.plateDistance, 3) + " m apart" : "one plate") +
          ", thickness " + Fix(r.thickness, 4) + " m, widths 1 / 2 / 3 = " + Fix(r.widths[0], 4) + " / " +
          Fix(r.widths[1], 4) + " / " + Fix(r.widths[2], 4) + " m";
   if (r.scalings > 0) msg += " (scaled by " + Fix(r.scale, 4) + " from the input)";
+  if (facts.autoSection) {
+    msg += o.scale[0] > kDoubleFlangeSize
+               ? "; automatic mode: a double flange for a model over " + Fix(kDoubleFlangeSize, 0) +
+                     " m, depth a hundredth of the model size"
+               : "; automatic mode: one plate for a model of " + Fix(kDoubleFlangeSize, 0) + " m or less";
+  }
   msg += std::string(".") + kCrLf;
   msg += "Loads: applied " + Fix(facts.applied.x, 3) + " / " + Fix(facts.applied.y, 3) + " / " +
          Fix(facts.applied.z, 3) + " kN (x / y / z), self-weight " + Fix(r.selfWeight, 3) + " kN, wind " +
@@ -371,9 +453,14 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
   switch (r.stop) {
     case StopReason::kAllWithin:
       stop = "every member is within the allowable stress";
+      if (StabilityShort(r, o.lcrmin)) stop += ", but the critical load factor is below the minimum";
       break;
     case StopReason::kCannotGrow:
       stop = "every member above the allowable stress is already at width 3";
+      break;
+    case StopReason::kStability:
+      stop = "the critical load factor stays below the minimum " + Gen(o.lcrmin, 4) +
+             " and every member that carries the buckling mode is already at width 3";
       break;
     case StopReason::kCoverage:
       stop = "the next step would have passed the coverage limit dmax " + Fix(o.dmax, 4);
@@ -394,8 +481,50 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
   msg += "Stopped because " + stop + "." + kCrLf;
   msg += "Largest stress ratio: " + Fix(r.worstRatio, 4) + " at member " + Int(r.worstMember + 1) +
          " (nodes " + Int(s.members[r.worstMember][0] + 1) + " and " + Int(s.members[r.worstMember][1] + 1) +
-         ")." + kCrLf;
+         "), governed by the " + CheckName(r.checks[r.worstMember].governing) + " check." + kCrLf;
+  {
+    int byCheck[kCheckCount] = {};
+    for (int j = 0; j < m; ++j) ++byCheck[r.checks[j].governing];
+    msg += "Governing checks (EN 1993-1-1, sb as the limit stress; per member in check.txt):";
+    bool firstCheck = true;
+    for (int k = 0; k < kCheckCount; ++k) {
+      if (byCheck[k] == 0) continue;
+      msg += std::string(firstCheck ? " " : ", ") + CheckName(k) + " " + Int(byCheck[k]);
+      firstCheck = false;
+    }
+    msg += std::string(".") + kCrLf;
+  }
   msg += "Members above the allowable stress: " + Int(r.violations) + " (listed in violate.txt)." + kCrLf;
+  if (!r.bucklingRun) {
+    msg += "Critical load factor: no buckling analysis was made." + std::string(kCrLf);
+  } else if (!r.buckling.compression) {
+    msg +=
+        "Critical load factor: no member is in compression, so the structure cannot buckle under these "
+        "loads." +
+        std::string(kCrLf);
+  } else if (r.buckling.factors.empty()) {
+    msg += "Critical load factor: not found (" +
+           (r.buckling.failure.empty() ? std::string("no positive factor among the lowest modes")
+                                       : r.buckling.failure) +
+           ")." + kCrLf;
+  } else {
+    const double lcr = r.buckling.factors.front();
+    msg += "Critical load factor lambda_cr: " + Gen(lcr, 4) + " (the loads times " + Gen(lcr, 4) +
+           " make the structure buckle; linear buckling analysis, " + Int(setup.bucklingDivisions) +
+           " elements per member; first mode in buckle.txt)." + kCrLf;
+    if (lcr < o.lcrmin) {
+      msg += "  lambda_cr is below the minimum " + Gen(o.lcrmin, 4) +
+             ": the structure is not within limits. The " +
+             Int(static_cast<long long>(r.stabilityMembers.size())) +
+             " members that carry most of the mode's strain energy are listed in violate.txt (stability)." +
+             kCrLf;
+    } else if (lcr < kSecondOrderFactor) {
+      msg += "  lambda_cr is below " + Fix(kSecondOrderFactor, 0) +
+             ": second-order effects matter (EN 1993-1-1 5.2.1); the forces of this first-order analysis "
+             "underestimate them, by about 1 / (1 - 1 / lambda_cr) = " +
+             Fix(1.0 / (1.0 - 1.0 / lcr), 3) + " times." + kCrLf;
+    }
+  }
   int atLevel[3] = {0, 0, 0};
   int idle = 0;
   for (int j = 0; j < m; ++j) {
@@ -424,8 +553,8 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
     msg += "Coverage: not defined (no triangles and no plan area); no coverage limit applies." +
            std::string(kCrLf);
   }
-  msg += "Equilibrium check: largest out-of-balance force " + Gen(r.residual, 3) + " of the largest load." +
-         kCrLf;
+  msg += "Equilibrium check: largest out-of-balance force " + Gen(r.residual, 3) +
+         " of the largest term of the equations (load or stiffness times displacement)." + kCrLf;
 
   bool notes = r.fallbackAxes > 0 || idle > 0;
   for (const Finding& f : findings.items()) notes = notes || !f.error;
@@ -471,6 +600,14 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
           "members or supports near the members in violate.txt; or reduce the loads." +
           std::string(kCrLf);
       break;
+    case StopReason::kStability:
+      msg +=
+          "  Stiffen the structure against buckling: a thicker plate, larger widths or two plates with a "
+          "depth, "
+          "more curvature or more supports, or lower loads; or lower :lcrmin if a smaller factor is "
+          "acceptable." +
+          std::string(kCrLf);
+      break;
     case StopReason::kCoverage:
       msg +=
           "  Raise the coverage rate (dmax), or use a thicker plate or two plates so that fewer members need "
@@ -487,7 +624,8 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
     case StopReason::kFailed:
       break;
   }
-  if (setup.autoScale && r.violations > 0 && r.stop != StopReason::kAnalysisOnly) {
+  if (setup.autoScale && (r.violations > 0 || StabilityShort(r, o.lcrmin)) &&
+      r.stop != StopReason::kAnalysisOnly) {
     if (r.scalingBlocked) {
       msg += "  Automatic scaling stopped: a further scaling would pass the coverage limit at width 1." +
              std::string(kCrLf);
@@ -498,8 +636,13 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
   }
 
   bool written = WriteFileAtomically(PathIn(folder, "optmem.txt"), FormatOptMem(s, r)) == 0;
-  written = WriteFileAtomically(PathIn(folder, "violate.txt"), FormatViolations(s, r)) == 0 && written;
-  written = WriteFileAtomically(PathIn(folder, "para.txt"), FormatPara(problem, r)) == 0 && written;
+  written =
+      WriteFileAtomically(PathIn(folder, "violate.txt"), FormatViolations(s, r, o.lcrmin)) == 0 && written;
+  written = WriteFileAtomically(PathIn(folder, "para.txt"), FormatPara(r)) == 0 && written;
+  written = WriteFileAtomically(PathIn(folder, "check.txt"), FormatChecks(s, r)) == 0 && written;
+  if (r.bucklingRun) {
+    written = WriteFileAtomically(PathIn(folder, "buckle.txt"), FormatBuckling(r)) == 0 && written;
+  }
   written = WriteFileAtomically(PathIn(folder, "disp.txt"), FormatDisplacements(r)) == 0 && written;
   written = WriteFileAtomically(PathIn(folder, "force.txt"), FormatForces(s, r)) == 0 && written;
   if (!written) msg += "Some result files could not be written." + std::string(kCrLf);

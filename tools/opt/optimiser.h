@@ -35,16 +35,28 @@ struct SetupFacts {
   Point3D wind;        // sum of the wind forces, kN
   bool windOn = false;
   double triangleArea = 0.0;
-  bool hullArea = false;  // the coverage refers to the plan hull of the nodes
+  bool hullArea = false;     // the coverage refers to the plan hull of the nodes
+  bool autoSection = false;  // automatic mode chose the number of plates and their distance
 };
+
+// Automatic mode uses a double flange on models larger than this (model size, m).
+constexpr double kDoubleFlangeSize = 8.0;
+// The double flange's depth (plate distance, centre to centre) automatic mode chooses: a hundredth of
+// the model size in whole millimetres, at least twice the plate thickness.
+double AutomaticDepth(double modelSize, double thickness);
 
 // Geometry in metres, nodal loads with the wind, and the area the coverage refers to.
 SizingSetup MakeSetup(const OptProblem& problem, Findings& findings, SetupFacts* facts = nullptr);
 
 // The result files' texts.
 std::string FormatOptMem(const StructureFile& s, const SizingResult& r);
-std::string FormatViolations(const StructureFile& s, const SizingResult& r);
-std::string FormatPara(const OptProblem& p, const SizingResult& r);
+// Members listed in violate.txt: 1 for a member check above 1, 2 for carrying the buckling mode of a
+// structure whose lambda_cr stays below the minimum; tokens gets the fifth column (the check's name).
+std::vector<char> ListedMembers(const SizingResult& r, std::vector<std::string>* tokens);
+std::string FormatViolations(const StructureFile& s, const SizingResult& r, double lcrmin);
+std::string FormatPara(const SizingResult& r);
+std::string FormatChecks(const StructureFile& s, const SizingResult& r);
+std::string FormatBuckling(const SizingResult& r);
 std::string FormatDisplacements(const SizingResult& r);
 std::string FormatForces(const StructureFile& s, const SizingResult& r);
 

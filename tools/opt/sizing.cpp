@@ -31,6 +31,25 @@ std::string StepLine(int scalings, double scale, int step, const SizingResult& r
 
 }  // namespace
 
+std::vector<int> ModeCarriers(const std::vector<double>& energy) {
+  std::vector<int> order(energy.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return energy[a] > energy[b]; });
+  std::vector<int> out;
+  double sum = 0.0;
+  for (int j : order) {
+    if (sum >= 0.5 || !(energy[j] > 0.0)) break;
+    out.push_back(j);
+    sum += energy[j];
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool StabilityShort(const SizingResult& r, double minimum) {
+  return r.bucklingRun && !r.buckling.factors.empty() && r.buckling.factors.front() < minimum;
+}
+
 SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
   SizingResult res;
   FrameSolver solver;
@@ -40,6 +59,7 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
   }
   const int m = static_cast<int>(in.geometry.members.size());
   const int n = static_cast<int>(in.geometry.positions.size());
+  const double shear = in.youngs / (2.0 * (1.0 + in.poisson));
   res.lengths.resize(m);
   for (int j = 0; j < m; ++j) {
     res.lengths[j] = solver.frames()[j].length;
@@ -53,41 +73,69 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
 
   double scale = 1.0;
   std::vector<SectionProps> sections(m);
+  std::vector<Point3D> weightGlobal(m), weightLocal(m);
   std::vector<double> forces(static_cast<size_t>(n) * 3);
   std::vector<int> level(m);
   std::vector<double> ratio(m);
+  std::vector<MemberCheck> checks(m);
   std::vector<int> candidates;
+  BucklingResult buckling;
+  auto runBuckling = [&]() {
+    BucklingInput b;
+    b.geometry = &in.geometry;
+    b.frames = &solver.frames();
+    b.sections = &sections;
+    b.endForces = &solver.endForces();
+    b.loadsLocal = &weightLocal;
+    b.youngs = in.youngs;
+    b.shear = shear;
+    b.divisions = in.bucklingDivisions;
+    b.modes = in.bucklingModes;
+    buckling = AnalyseBuckling(b);
+  };
   for (int round = 0;; ++round) {
     const double t = in.thickness * scale;
+    const double depth = in.plateDistance * scale;
     std::array<double, 3> w{in.widths[0] * scale, in.widths[1] * scale, in.widths[2] * scale};
     SectionProps sec[3];
-    for (int i = 0; i < 3; ++i) sec[i] = PlateSection(w[i], t, in.plates, in.plateDistance);
+    for (int i = 0; i < 3; ++i) sec[i] = PlateSection(w[i], t, in.plates, depth);
+    PlateSetting plate;
+    plate.youngs = in.youngs;
+    plate.shear = shear;
+    plate.allowable = in.allowable;
+    plate.thickness = t;
+    plate.plates = in.plates;
+    plate.plateDistance = depth;
     std::fill(level.begin(), level.end(), 0);
     double widthLength = w[0] * totalLength;
     int steps = 0;
     StopReason stop = StopReason::kAllWithin;
+    bool bucklingCurrent = false;
     for (;;) {
       std::copy(in.loads.begin(), in.loads.end(), forces.begin());
       double selfWeight = 0.0;
       for (int j = 0; j < m; ++j) {
         sections[j] = sec[level[j]];
-        double g = in.unitWeight * sections[j].area * res.lengths[j];
-        selfWeight += g;
-        forces[3 * in.geometry.members[j][0] + 2] -= g / 2.0;
-        forces[3 * in.geometry.members[j][1] + 2] -= g / 2.0;
+        // Self-weight acts along the member: consistent nodal forces and fixed-end moments.
+        const double q = in.unitWeight * sections[j].area;
+        selfWeight += q * res.lengths[j];
+        const MemberFrame& f = solver.frames()[j];
+        weightGlobal[j] = {0.0, 0.0, -q};
+        weightLocal[j] = {-q * f.e1.z, -q * f.e2.z, -q * f.e3.z};
       }
-      if (!solver.Analyse(sections, forces, res.problem)) {
+      if (!solver.Analyse(sections, forces, res.problem, &weightGlobal)) {
         res.stop = StopReason::kFailed;
         return res;
       }
       ++res.analyses;
+      bucklingCurrent = false;
       const auto& f = solver.endForces();
       res.worstMember = -1;
       res.worstRatio = 0.0;
       res.violations = 0;
       for (int j = 0; j < m; ++j) {
-        ratio[j] = std::max(EndRatio(f[j], 0, sections[j], in.allowable),
-                            EndRatio(f[j], 1, sections[j], in.allowable));
+        checks[j] = CheckMember(f[j], weightLocal[j], res.lengths[j], w[level[j]], sections[j], plate);
+        ratio[j] = checks[j].ratio;
         if (ratio[j] > res.worstRatio || res.worstMember < 0) {
           res.worstRatio = ratio[j];
           res.worstMember = j;
@@ -98,10 +146,33 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
       res.selfWeight = selfWeight;
 
       int grown = 0;
+      std::string stability;
       if (in.nmax == 0) {
         stop = StopReason::kAnalysisOnly;
       } else if (res.violations == 0) {
         stop = StopReason::kAllWithin;
+        if (in.bucklingDivisions > 0) {
+          runBuckling();
+          bucklingCurrent = true;
+          const bool shortOf = !buckling.factors.empty() && buckling.factors.front() < in.minCriticalFactor;
+          if (!buckling.factors.empty())
+            stability = ", lambda_cr " + FormatGeneral(buckling.factors.front(), 4);
+          if (shortOf) {
+            // Stiffen where the mode stores its strain energy.
+            if (steps >= in.nmax) {
+              stop = StopReason::kStepLimit;
+            } else {
+              candidates.clear();
+              for (int j = 0; j < m; ++j) {
+                if (level[j] < 2 && buckling.memberEnergy[j] > 0.0) candidates.push_back(j);
+              }
+              std::stable_sort(candidates.begin(), candidates.end(), [&](int a, int b) {
+                return buckling.memberEnergy[a] > buckling.memberEnergy[b];
+              });
+              stop = StopReason::kStability;
+            }
+          }
+        }
       } else if (steps >= in.nmax) {
         stop = StopReason::kStepLimit;
       } else {
@@ -111,9 +182,10 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
         }
         std::stable_sort(candidates.begin(), candidates.end(),
                          [&](int a, int b) { return ratio[a] > ratio[b]; });
-        if (candidates.empty()) {
-          stop = StopReason::kCannotGrow;
-        } else {
+        stop = StopReason::kCannotGrow;
+      }
+      if (stop == StopReason::kCannotGrow || stop == StopReason::kStability) {
+        if (!candidates.empty()) {
           size_t take = std::min(candidates.size(), static_cast<size_t>(in.multiup));
           double next = widthLength;
           for (size_t i = 0; i < take; ++i) {
@@ -129,11 +201,15 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
           }
         }
       }
-      if (progress) progress(StepLine(round, scale, steps, res, grown, in.coverageArea > 0.0));
+      if (progress) progress(StepLine(round, scale, steps, res, grown, in.coverageArea > 0.0) + stability);
       if (grown == 0) break;
       ++steps;
       ++res.totalSteps;
     }
+    // The final structure's buckling analysis, when the loop ended before making it.
+    if (!bucklingCurrent && in.bucklingDivisions > 0) runBuckling();
+    res.buckling = buckling;
+    res.bucklingRun = in.bucklingDivisions > 0;
 
     res.stop = stop;
     res.steps = steps;
@@ -141,16 +217,22 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
     res.scale = scale;
     res.thickness = t;
     res.widths = w;
+    res.plates = in.plates;
+    res.plateDistance = depth;
     res.levels.resize(m);
     for (int j = 0; j < m; ++j) res.levels[j] = level[j] + 1;
     res.ratios = ratio;
+    res.checks = checks;
     res.displacements = solver.displacements();
     res.endForces = solver.endForces();
     res.residual = solver.relativeResidual();
     res.weight = 0.0;
     for (int j = 0; j < m; ++j) res.weight += in.unitWeight * sec[level[j]].area * res.lengths[j];
+    res.stabilityMembers.clear();
+    if (StabilityShort(res, in.minCriticalFactor)) res.stabilityMembers = ModeCarriers(buckling.memberEnergy);
 
-    const bool violated = res.violations > 0 && stop != StopReason::kAnalysisOnly;
+    const bool violated = (res.violations > 0 || StabilityShort(res, in.minCriticalFactor)) &&
+                          stop != StopReason::kAnalysisOnly;
     if (!in.autoScale || !violated || round == kMaxScalings) break;
     const double nextScale = scale * kScaleFactor;
     if (coverageLimited && coverageOf(in.widths[0] * nextScale * totalLength) > in.dmax) {
@@ -159,8 +241,8 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
     }
     scale = nextScale;
     if (progress) {
-      progress("violations remain: thickness and widths scaled by " + FormatFixed(kScaleFactor, 2) +
-               " (now " + FormatFixed(scale, 4) + " times the input), sizing again from width 1");
+      progress("limits not met: thickness and widths scaled by " + FormatFixed(kScaleFactor, 2) + " (now " +
+               FormatFixed(scale, 4) + " times the input), sizing again from width 1");
     }
   }
   return res;

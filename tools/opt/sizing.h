@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "buckling.h"
 #include "frame.h"
+#include "member_checks.h"
 
 namespace vornak::opt {
 
@@ -26,17 +28,25 @@ struct SizingSetup {
   int multiup = 1;
   double dmax = 0.0;  // <= 0: no coverage limit
   bool autoScale = false;
-  double coverageArea = 0.0;  // m2; 0 when the structure covers no area
+  double coverageArea = 0.0;       // m2; 0 when the structure covers no area
+  double minCriticalFactor = 1.0;  // lambda_cr below this is not within limits
+  int bucklingDivisions = 4;       // elements per member in the buckling analysis; 0: no buckling analysis
+  int bucklingModes = 6;
 };
 
 enum class StopReason {
   kAllWithin,     // no ratio above 1
   kCannotGrow,    // every violating member is at width 3
+  kStability,     // lambda_cr stays below the minimum and no member carrying the mode can grow
   kCoverage,      // the next step would pass dmax
   kStepLimit,     // nmax steps taken
   kAnalysisOnly,  // nmax is 0
   kFailed,        // the structure could not be analysed
 };
+
+// Below this lambda_cr the structure's own deformation changes its forces noticeably (EN 1993-1-1
+// 5.2.1: first-order analysis suffices for alpha_cr >= 10).
+constexpr double kSecondOrderFactor = 10.0;
 
 // Each automatic scaling multiplies the thickness and the widths by this, at most kMaxScalings times.
 constexpr double kScaleFactor = 1.5;
@@ -54,7 +64,13 @@ struct SizingResult {
   double thickness = 0.0;       // as used in the final round
   std::array<double, 3> widths{};
   std::vector<int> levels;     // 1..3 per member
-  std::vector<double> ratios;  // per member, the larger of its two ends
+  std::vector<double> ratios;  // per member, the governing check's utilisation
+  std::vector<MemberCheck> checks;
+  BucklingResult buckling;            // of the final structure
+  bool bucklingRun = false;           // a buckling analysis was made for the final structure
+  std::vector<int> stabilityMembers;  // carry most of the mode's strain energy when lambda_cr is short
+  double plateDistance = 0.0;         // as used in the final round
+  int plates = 1;
   std::vector<double> displacements;
   std::vector<std::array<double, 12>> endForces;
   std::vector<double> lengths;
@@ -72,6 +88,13 @@ using Progress = std::function<void(const std::string&)>;
 
 // Stress ratio of one member end: (|N|/A + |My|/Wy + |Mz|/Wz) / sb.
 double EndRatio(const std::array<double, 12>& f, int end, const SectionProps& s, double allowable);
+
+// The smallest set of members, largest share first, that carries at least half of a mode's strain
+// energy.
+std::vector<int> ModeCarriers(const std::vector<double>& energy);
+
+// True when the final structure's lowest critical load factor lies below the minimum.
+bool StabilityShort(const SizingResult& r, double minimum);
 
 SizingResult RunSizing(const SizingSetup& setup, const Progress& progress);
 

@@ -22,6 +22,7 @@ std::unique_ptr<QDialog> CreateModelDialog(DialogModel& model, UiHost& host, QWi
       MakeFormParameterDialog,
       MakeFormFullParameterDialog,
       MakeLatticeParameterDialog,
+      MakeFormFindingDialog,
   };
   for (Maker make : makers)
     if (auto dialog = make(model, host, parent)) return dialog;

@@ -2,6 +2,8 @@
 #include "platform/qt/qpainter_canvas.h"
 
 #include <QBrush>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPen>
 #include <QRect>
 #include <QRectF>
@@ -24,8 +26,30 @@ QRect OutlineBox(int left, int top, int right, int bottom) {
 
 }  // namespace
 
+QPen MakeQPen(const Pen& p, const QColor& colour) {
+  QPen pen(colour);
+  pen.setWidth(p.width);
+  if (p.width > 1) {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  if (p.style == PenStyle::Dashed) pen.setDashPattern(QVector<qreal>{18, 6});
+  if (p.style == PenStyle::Dotted) pen.setDashPattern(QVector<qreal>{3, 3});
+  return pen;
+}
+
 QPainterCanvas::QPainterCanvas(QPainter& painter) : painter_(painter) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
+  QPaintDevice* device = painter_.device();
+  if (device && device->devType() == QInternal::Image) {
+    QImage* image = static_cast<QImage*>(device);
+    if (image->format() == QImage::Format_RGB32 && image->devicePixelRatio() == 1.0) {
+      bits_ = reinterpret_cast<QRgb*>(image->bits());
+      width_ = image->width();
+      height_ = image->height();
+      stride_ = image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    }
+  }
   // Gaps of hatched brushes and styled pens are white, as on the original device; Qt fills them only in
   // opaque mode, which is switched on just for those (it also whitens some outline pixels of shapes).
   painter_.setBackground(QBrush(Qt::white));
@@ -36,23 +60,21 @@ QPainterCanvas::QPainterCanvas(QPainter& painter) : painter_(painter) {
 
 void QPainterCanvas::PenChanged() {
   const Pen& p = CurrentPen();
+  if (penApplied_ && p == appliedPen_) return;
+  penApplied_ = true;
+  appliedPen_ = p;
   if (p.style == PenStyle::Null) {
     painter_.setPen(Qt::NoPen);
     return;
   }
-  QPen pen(ToQColor(p.colour));
-  pen.setWidth(p.width);
-  if (p.width > 1) {
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-  }
-  if (p.style == PenStyle::Dashed) pen.setDashPattern(QVector<qreal>{18, 6});
-  if (p.style == PenStyle::Dotted) pen.setDashPattern(QVector<qreal>{3, 3});
-  painter_.setPen(pen);
+  painter_.setPen(MakeQPen(p, ToQColor(p.colour)));
 }
 
 void QPainterCanvas::BrushChanged() {
   const Brush& b = CurrentBrush();
+  if (brushApplied_ && b == appliedBrush_) return;
+  brushApplied_ = true;
+  appliedBrush_ = b;
   switch (b.style) {
     case BrushStyle::Solid:
       painter_.setBrush(QBrush(ToQColor(b.colour)));
@@ -87,6 +109,86 @@ void QPainterCanvas::Polygon(const CanvasPoint* points, int count) {
   painter_.drawPolygon(points_.data(), count, Qt::OddEvenFill);
 }
 
+QPainterCanvas::~QPainterCanvas() { ThreadShapeStamps().EndPaint(); }
+
+QRgb* QPainterCanvas::Pixels() {
+  if (!bits_ || invert_ || painter_.hasClipping() || !painter_.deviceTransform().isIdentity() ||
+      painter_.opacity() != 1.0 || painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return nullptr;
+  return bits_;
+}
+
+void QPainterCanvas::Stamp(const ShapeStamps::Stamp& stamp, int x, int y, QRgb pen, QRgb fill, bool pattern) {
+  const ShapeStamps::Pixel* px = ThreadShapeStamps().Pixels().data() + stamp.first;
+  const std::array<bool, 64>& cross = DiagonalCrossBits();
+  for (uint32_t i = 0; i < stamp.count; ++i) {
+    const int X = x + px[i].dx, Y = y + px[i].dy;
+    QRgb& out = bits_[static_cast<qsizetype>(Y) * stride_ + X];
+    switch (px[i].kind) {
+      case ShapeStamps::kPen:
+        out = pen;
+        break;
+      case ShapeStamps::kFill:
+        out = !pattern || cross[static_cast<size_t>(((Y & 7) << 3) | (X & 7))] ? fill : 0xffffffffu;
+        break;
+      case ShapeStamps::kWhite:
+        out = 0xffffffffu;
+        break;
+    }
+  }
+}
+
+void QPainterCanvas::Lines(const CanvasLine* lines, int count) {
+  if (count <= 0) return;
+  const Pen pen = CurrentPen();
+  position_ = QPoint(lines[count - 1].b.x, lines[count - 1].b.y);
+  if (pen.style == PenStyle::Null) return;
+  SetOpaque(pen.style == PenStyle::Dashed || pen.style == PenStyle::Dotted);
+  ShapeStamps& stamps = ThreadShapeStamps();
+  const bool direct = Pixels() != nullptr;
+  const QRgb penRgb = qRgb(pen.colour.r, pen.colour.g, pen.colour.b);
+  // Each line on its own: one path of many wide lines would fill their union, which rounds apart.
+  for (int i = 0; i < count; ++i) {
+    const CanvasLine& l = lines[i];
+    if (direct) {
+      const ShapeStamps::Stamp* s = stamps.Line(pen, l.b.x - l.a.x, l.b.y - l.a.y);
+      if (s && l.a.x + s->minX >= 0 && l.a.y + s->minY >= 0 && l.a.x + s->maxX < width_ &&
+          l.a.y + s->maxY < height_) {
+        Stamp(*s, l.a.x, l.a.y, penRgb, 0, false);
+        continue;
+      }
+    }
+    painter_.drawLine(QPoint(l.a.x, l.a.y), QPoint(l.b.x, l.b.y));
+  }
+}
+
+void QPainterCanvas::Polygons(const CanvasPoint* points, int count, int vertices) {
+  if (count <= 0 || vertices <= 0) return;
+  const Pen pen = CurrentPen();
+  const Brush brush = CurrentBrush();
+  SetOpaque(brush.style == BrushStyle::DiagonalCross);
+  ShapeStamps& stamps = ThreadShapeStamps();
+  const bool direct = Pixels() != nullptr;
+  const bool filled = brush.style != BrushStyle::Hollow;
+  const QRgb penRgb = qRgb(pen.colour.r, pen.colour.g, pen.colour.b);
+  const QRgb fillRgb = qRgb(brush.colour.r, brush.colour.g, brush.colour.b);
+  const bool pattern = brush.style == BrushStyle::DiagonalCross;
+  points_.resize(static_cast<size_t>(vertices));
+  for (int k = 0; k < count; ++k) {
+    const CanvasPoint* p = points + static_cast<ptrdiff_t>(k) * vertices;
+    if (direct) {
+      const ShapeStamps::Stamp* s = stamps.Polygon(pen, filled, p, vertices);
+      if (s && p[0].x + s->minX >= 0 && p[0].y + s->minY >= 0 && p[0].x + s->maxX < width_ &&
+          p[0].y + s->maxY < height_) {
+        Stamp(*s, p[0].x, p[0].y, penRgb, fillRgb, pattern);
+        continue;
+      }
+    }
+    for (int i = 0; i < vertices; ++i) points_[static_cast<size_t>(i)] = QPoint(p[i].x, p[i].y);
+    painter_.drawPolygon(points_.data(), vertices, Qt::OddEvenFill);
+  }
+}
+
 void QPainterCanvas::Ellipse(int left, int top, int right, int bottom) {
   SetOpaque(CurrentBrush().style == BrushStyle::DiagonalCross);
   painter_.drawEllipse(QRectF(OutlineBox(left, top, right, bottom)));
@@ -98,8 +200,22 @@ void QPainterCanvas::Rectangle(int left, int top, int right, int bottom) {
 }
 
 void QPainterCanvas::SetInvert(bool invert) {
+  invert_ = invert;
   painter_.setCompositionMode(invert ? QPainter::RasterOp_SourceXorDestination
                                      : QPainter::CompositionMode_SourceOver);
+}
+
+void QPainterCanvas::Text(int x, int y, const std::string& text, Colour colour) {
+  painter_.save();
+  QFont font = painter_.font();
+  font.setPixelSize(12);
+  painter_.setFont(font);
+  painter_.setPen(ToQColor(colour));
+  painter_.setBackgroundMode(Qt::TransparentMode);
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const QFontMetrics metrics(font);
+  painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(text));
+  painter_.restore();
 }
 
 void QPainterCanvas::Clear() {

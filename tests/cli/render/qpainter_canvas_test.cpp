@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <string>
+#include <vector>
 
 namespace vornak {
 namespace {
@@ -96,6 +98,92 @@ TEST_F(CanvasFixture, HatchedPolygonsHaveOpaqueWhiteGaps) {
   EXPECT_GT(white, hatch);
   EXPECT_EQ(other, 0);
 }
+
+// The batches copy Qt's pixels of repeated small shapes instead of asking Qt again; the picture must be
+// the one the single calls give, pixel for pixel, for every pen and brush the view uses, for shapes too
+// large to keep, for shapes at and across the picture's edges, and where the painter clips or inverts.
+struct BatchCase {
+  const char* name;
+  Pen pen;
+  Brush brush;
+  int vertices;  // 2: lines
+  int reach;     // largest size of a shape
+};
+
+class BatchesMatchSingleCalls : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchesMatchSingleCalls, PixelForPixel) {
+  const BatchCase& bc = GetParam();
+  constexpr int kWidth = 160, kHeight = 120, kShapes = 3000;
+  std::vector<CanvasPoint> points;
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+  };
+  for (int i = 0; i < kShapes; ++i) {
+    // Mostly small shapes, which repeat; some large ones, and some that cross the edges.
+    const int reach = i % 10 == 0 ? 3 * bc.reach : bc.reach;
+    const int x = next(kWidth + 20) - 10, y = next(kHeight + 20) - 10;
+    for (int v = 0; v < bc.vertices; ++v) points.push_back({x + next(reach + 1), y + next(reach + 1)});
+    if (bc.vertices == 5) points.back() = points[points.size() - 5];  // closed, as the member faces
+  }
+  auto paint = [&](bool batched, int mode) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) image.setPixelColor(x, y, QColor(x, y, (x * y) & 255));
+    QPainter p(&image);
+    if (mode == 1) p.setClipRect(20, 10, 100, 90);
+    QPainterCanvas c(p);
+    if (mode == 2) c.SetInvert(true);
+    c.SelectPen(bc.pen);
+    c.SelectBrush(bc.brush);
+    if (bc.vertices == 2) {
+      std::vector<CanvasLine> lines;
+      for (size_t i = 0; i < points.size(); i += 2) lines.push_back({points[i], points[i + 1]});
+      if (batched)
+        c.Lines(lines.data(), static_cast<int>(lines.size()));
+      else
+        for (const CanvasLine& l : lines) {
+          c.MoveTo(l.a.x, l.a.y);
+          c.LineTo(l.b.x, l.b.y);
+        }
+    } else if (batched) {
+      c.Polygons(points.data(), kShapes, bc.vertices);
+    } else {
+      for (int i = 0; i < kShapes; ++i) c.Polygon(points.data() + i * bc.vertices, bc.vertices);
+    }
+    p.end();
+    return image;
+  };
+  for (int mode : {0, 1, 2}) {
+    const QImage single = paint(false, mode);
+    // Twice: the second batch finds every shape already kept.
+    for (int round = 0; round < 2; ++round) {
+      const QImage batch = paint(true, mode);
+      int differ = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) differ += batch.pixel(x, y) != single.pixel(x, y);
+      EXPECT_EQ(differ, 0) << "mode " << mode << ", round " << round;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, BatchesMatchSingleCalls,
+    testing::Values(BatchCase{"WideRoundLines", {PenStyle::Solid, 3, {60, 60, 60}}, kHollowBrush, 2, 6},
+                    BatchCase{"WideLongLines", {PenStyle::Solid, 3, {0, 0, 0}}, kHollowBrush, 2, 40},
+                    BatchCase{"DashedLines", {PenStyle::Dashed, 1, {90, 90, 90}}, kHollowBrush, 2, 30},
+                    BatchCase{"DottedThinLines", {PenStyle::Dotted, 0, {0, 0, 200}}, kHollowBrush, 2, 12},
+                    BatchCase{"ThinLines", {PenStyle::Solid, 0, {192, 192, 192}}, kHollowBrush, 2, 8},
+                    BatchCase{"HatchedTriangles", kThinBlackPen, HatchBrush({255, 128, 255}), 3, 6},
+                    BatchCase{"HatchedTrianglesNoPen", kNullPen, HatchBrush({128, 128, 255}), 3, 8},
+                    BatchCase{"SolidFacesOutlined", kThinBlackPen, SolidBrush({10, 200, 30}), 5, 7},
+                    BatchCase{"SolidQuadsNoPen", kNullPen, SolidBrush({200, 100, 0}), 4, 10},
+                    BatchCase{"HollowTriangles", {PenStyle::Solid, 1, {255, 0, 0}}, kHollowBrush, 3, 5},
+                    BatchCase{
+                        "DashedPenPolygons", {PenStyle::Dashed, 0, {0, 0, 0}}, HatchBrush({0, 0, 0}), 3, 30}),
+    [](const testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vornak

@@ -1,0 +1,104 @@
+// results: the design's own run results (kept beside it), as a table or as JSON, highest ratio first.
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "cli/cli.h"
+#include "common/number_format.h"
+
+namespace vornak::cli {
+
+namespace {
+
+std::string Num(double v, int decimals) { return v == v ? FormatFixed(v, decimals) : std::string("-"); }
+
+std::string Pad(const std::string& s, size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+}  // namespace
+
+// Empty when the design's results can be shown, else why not.
+std::string ResultsUnavailable(Session& s) {
+  CDorvelDoc& doc = s.Doc();
+  if (!doc.m_results.present) {
+    // The open says why a results file beside the design was left out.
+    const std::string note = doc.TakeStatusNote();
+    return "The design has no results: run Optimize (vornak-cli optimize) first." +
+           (note.empty() ? std::string() : "\n" + note);
+  }
+  if (!doc.ResultsCurrent()) return std::string("The design's results are ") + kResultsOutOfDate + ".";
+  return std::string();
+}
+
+int CmdResults(Context& ctx, Args& args) {
+  std::string top;
+  const bool json = args.Flag("--json");
+  const bool hasTop = args.Value("--top", top);
+  std::string path = args.Positional("FILE.dvl");
+  args.Done();
+  int limit = -1;
+  if (hasTop) {
+    limit = ParseIntArg(top, "--top");
+    if (limit < 1) throw UsageError{"--top wants a count of at least 1"};
+  }
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (!OpenInto(s, path)) return 1;
+  const std::string why = ResultsUnavailable(s);
+  if (!why.empty()) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  const RunResults& r = s.Doc().m_results;
+  std::vector<int> order = r.MembersByRatio();
+  if (limit > 0 && static_cast<size_t>(limit) < order.size()) order.resize(static_cast<size_t>(limit));
+  double largest = 0;
+  const int node = r.LargestDisplacement(largest);
+
+  if (json) {
+    nlohmann::json all = nlohmann::json::parse(ResultsToJson(r, -1));
+    nlohmann::json members = nlohmann::json::array();
+    for (int j : order) members.push_back(all["members"][static_cast<size_t>(j)]);
+    nlohmann::json out;
+    out["design"] = path;
+    out["checks"] = all["checks"];
+    out["haveChecks"] = r.haveChecks;
+    const double ratio = r.LargestRatio();
+    out["largestRatio"] = ratio == ratio ? nlohmann::json(ratio) : nlohmann::json(nullptr);
+    out["lambdaCr"] = r.HasLambda() ? nlohmann::json(r.LambdaCr()) : nlohmann::json(nullptr);
+    out["largestDisplacement"] =
+        node < 0 ? nlohmann::json(nullptr) : nlohmann::json{{"node", node + 1}, {"size", largest}};
+    out["steelWeight"] = all["steelWeight"];
+    out["members"] = std::move(members);
+    std::fputs((out.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n").c_str(), stdout);
+    return 0;
+  }
+  std::string t = "Results of " + path + "\n";
+  t += "members: " + std::to_string(r.members.size()) + "\n";
+  const double ratio = r.LargestRatio();
+  if (ratio == ratio) {
+    const MemberResult& m = r.members[static_cast<size_t>(order.front())];
+    t += "largest ratio: " + Num(ratio, 3) + " (member " + std::to_string(order.front() + 1) + ", " +
+         m.governing + ")\n";
+  } else {
+    t += "largest ratio: no check data\n";
+  }
+  t += "lambda_cr: " + (r.HasLambda() ? Num(r.LambdaCr(), 3) : std::string("none found")) + "\n";
+  if (node >= 0)
+    t += "largest displacement: " + Num(largest * 1000, 3) + " mm at node " + std::to_string(node + 1) + "\n";
+  t += "steel weight: " +
+       (r.steelWeight == r.steelWeight ? Num(r.steelWeight, 3) + " kN" : std::string("unknown")) + "\n";
+  t += "member node1 node2 width_mm    L_m     N_kN     V_kN    T_kNm    M_kNm  ratio governing\n";
+  for (int j : order) {
+    const MemberResult& m = r.members[static_cast<size_t>(j)];
+    t += Pad(std::to_string(j + 1), 6) + Pad(std::to_string(m.node1 + 1), 6) +
+         Pad(std::to_string(m.node2 + 1), 6) + Pad(Num(m.width * 1000, 1), 9) + Pad(Num(m.length, 3), 7) +
+         Pad(Num(m.axial, 3), 9) + Pad(Num(m.Shear(), 3), 9) + Pad(Num(m.Torsion(), 3), 9) +
+         Pad(Num(m.spanM, 3), 9) + Pad(Num(m.ratio, 3), 7) + " " + (m.governing.empty() ? "-" : m.governing) +
+         "\n";
+  }
+  std::fputs(t.c_str(), stdout);
+  return 0;
+}
+
+}  // namespace vornak::cli

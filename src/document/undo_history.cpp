@@ -1,0 +1,349 @@
+// The history's bounds and the pieces of the design a step can keep.
+#include "document/undo_history.h"
+
+#include <algorithm>
+
+#include "common/number_format.h"
+#include "document/dorvel_doc.h"
+
+namespace vornak {
+
+namespace {
+
+template <typename T>
+size_t VectorBytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+size_t NetworkBytes(const CBoneTree& t) {
+  size_t n = sizeof(CBoneTree) + VectorBytes(t.m_aNodes) + VectorBytes(t.m_aRestraints) +
+             VectorBytes(t.m_aNormals) + VectorBytes(t.m_aMembers) + VectorBytes(t.m_aLoads) +
+             VectorBytes(t.m_aTriangles) + VectorBytes(t.m_aSections) + VectorBytes(t.m_aViolations) +
+             VectorBytes(t.m_aFaces);
+  for (const auto& f : t.m_aFaces)
+    if (f) n += sizeof(CFacet) + VectorBytes(f->vertices);
+  return n;
+}
+
+std::unique_ptr<CBoneTree> CloneNetwork(const CBoneTree& t) {
+  auto c = std::make_unique<CBoneTree>();
+  c->m_nNodeCount = t.m_nNodeCount;
+  c->m_nMemberCount = t.m_nMemberCount;
+  c->m_nLoadCount = t.m_nLoadCount;
+  c->m_aNodes = t.m_aNodes;
+  c->m_aRestraints = t.m_aRestraints;
+  c->m_aNormals = t.m_aNormals;
+  c->m_aMembers = t.m_aMembers;
+  c->m_aLoads = t.m_aLoads;
+  c->m_nTriangleCount = t.m_nTriangleCount;
+  c->m_aTriangles = t.m_aTriangles;
+  c->m_nSectionCount = t.m_nSectionCount;
+  c->m_aSections = t.m_aSections;
+  c->m_aFaces.reserve(t.m_aFaces.size());
+  for (const auto& f : t.m_aFaces) c->m_aFaces.push_back(f ? std::make_unique<CFacet>(*f) : nullptr);
+  c->m_aViolations = t.m_aViolations;
+  return c;
+}
+
+// One list of the member network, exchanged while the network object stays the document's.
+template <typename T>
+class NetworkListPart : public UndoPart {
+ public:
+  NetworkListPart(std::vector<T> CBoneTree::*list, const CBoneTree& tree) : list_(list), value_(tree.*list) {}
+  void Swap(CDorvelDoc& doc) override {
+    if (doc.m_pBoneTree) (doc.m_pBoneTree.get()->*list_).swap(value_);
+  }
+  size_t Bytes() const override { return sizeof(*this) + VectorBytes(value_); }
+
+ private:
+  std::vector<T> CBoneTree::*list_;
+  std::vector<T> value_;
+};
+
+// Every control point at once (the net keeps its size while a design is edited).
+class ControlNetPart : public UndoPart {
+ public:
+  explicit ControlNetPart(const CSurfaceMesh& s) : net_(s.net) {}
+  void Swap(CDorvelDoc& doc) override {
+    if (doc.m_pSurface && doc.m_pSurface->net.size() == net_.size()) doc.m_pSurface->net.swap(net_);
+  }
+  size_t Bytes() const override { return sizeof(*this) + VectorBytes(net_); }
+
+ private:
+  std::vector<Point3D> net_;
+};
+
+// The fields of the Document Setting dialog and the model box.
+class SettingsPart : public UndoPart {
+ public:
+  explicit SettingsPart(const CDorvelDoc& d) { Take(d, *this); }
+  void Swap(CDorvelDoc& doc) override {
+    SettingsPart current(doc);
+    Put(*this, doc);
+    *this = current;
+  }
+  size_t Bytes() const override { return sizeof(*this); }
+
+ private:
+  SettingsPart() = default;
+  static void Take(const CDorvelDoc& d, SettingsPart& s) {
+    s.min_ = d.m_ptMin;
+    s.max_ = d.m_ptMax;
+    s.centre_ = d.m_ptCenter;
+    s.patch_ = d.m_nPatchNumber;
+    s.edge_ = d.m_bEdgeConstraint;
+    s.keep_ = d.m_bKeepConnections;
+    s.loadScale_ = d.m_nLoadScale;
+    s.sizeX_ = d.m_dModelSizeX;
+    s.sizeY_ = d.m_dModelSizeY;
+    s.sizeZ_ = d.m_dModelSizeZ;
+    s.auto_ = d.m_bAutoOptimize;
+    s.scaleChoice_ = d.m_iScaleMember;
+    s.memberScale_ = d.m_nMemberScale;
+  }
+  static void Put(const SettingsPart& s, CDorvelDoc& d) {
+    d.m_ptMin = s.min_;
+    d.m_ptMax = s.max_;
+    d.m_ptCenter = s.centre_;
+    d.m_nPatchNumber = s.patch_;
+    d.m_bEdgeConstraint = s.edge_;
+    d.m_bKeepConnections = s.keep_;
+    d.m_nLoadScale = s.loadScale_;
+    d.m_dModelSizeX = s.sizeX_;
+    d.m_dModelSizeY = s.sizeY_;
+    d.m_dModelSizeZ = s.sizeZ_;
+    d.m_bAutoOptimize = s.auto_;
+    d.m_iScaleMember = s.scaleChoice_;
+    d.m_nMemberScale = s.memberScale_;
+  }
+  Point3D min_, max_, centre_;
+  int32_t patch_ = 0, edge_ = 0, keep_ = 0, loadScale_ = 0;
+  double sizeX_ = 0, sizeY_ = 0, sizeZ_ = 0;
+  int32_t auto_ = 0, scaleChoice_ = 0, memberScale_ = 0;
+};
+
+// The points one drag moved, with the positions they had: the small inverse of a drag.
+class ControlPointsPart : public UndoPart {
+ public:
+  explicit ControlPointsPart(std::vector<UndoRecord> records) : records_(std::move(records)) {}
+  void Swap(CDorvelDoc& doc) override {
+    // A point moved twice in one step is restored through its records in reverse order, and moved
+    // again in forward order.
+    if (doc.m_pSurface) {
+      auto& net = doc.m_pSurface->net;
+      auto swapOne = [&net](UndoRecord& r) {
+        if (r.index >= 0 && static_cast<size_t>(r.index) < net.size())
+          std::swap(net[static_cast<size_t>(r.index)], r.position);
+      };
+      if (!undone_)
+        std::for_each(records_.rbegin(), records_.rend(), swapOne);
+      else
+        std::for_each(records_.begin(), records_.end(), swapOne);
+      if (!records_.empty()) {
+        const UndoRecord& r = undone_ ? records_.back() : records_.front();
+        if (r.index >= 0 && static_cast<size_t>(r.index) < net.size()) {
+          doc.m_ptPicked = net[static_cast<size_t>(r.index)];
+          point_ = r.index;
+        }
+      }
+    }
+    undone_ = !undone_;
+  }
+  size_t Bytes() const override { return sizeof(*this) + VectorBytes(records_); }
+  int Point() const { return point_; }
+  size_t Count() const { return records_.size(); }
+
+ private:
+  std::vector<UndoRecord> records_;
+  bool undone_ = false;
+  int point_ = -1;
+};
+
+}  // namespace
+
+size_t UndoStep::Bytes() const {
+  size_t n = sizeof(UndoStep) + name.capacity() + detail.capacity();
+  for (const auto& p : parts)
+    if (p) n += p->Bytes();
+  return n;
+}
+
+void UndoHistory::Push(UndoStep step) {
+  while (steps_.size() > pos_) {
+    bytes_ -= steps_.back().Bytes();
+    steps_.pop_back();
+  }
+  step.id = nextId_++;
+  const size_t size = step.Bytes();
+  if (size > maxBytes_) {
+    // Too large to keep: the states before it are out of reach.
+    Clear();
+    baseId_ = step.id;
+    return;
+  }
+  bytes_ += size;
+  steps_.push_back(std::move(step));
+  pos_ = steps_.size();
+  Trim();
+}
+
+void UndoHistory::Trim() {
+  while (!steps_.empty() && pos_ > 0 && (steps_.size() > maxSteps_ || bytes_ > maxBytes_)) {
+    baseId_ = steps_.front().id;
+    bytes_ -= steps_.front().Bytes();
+    steps_.pop_front();
+    --pos_;
+  }
+}
+
+bool UndoHistory::Undo(const std::function<void(UndoStep&)>& apply) {
+  if (!CanUndo()) return false;
+  UndoStep& s = steps_[--pos_];
+  // The swap changes the size of what the step holds.
+  bytes_ -= s.Bytes();
+  apply(s);
+  bytes_ += s.Bytes();
+  return true;
+}
+
+bool UndoHistory::Redo(const std::function<void(UndoStep&)>& apply) {
+  if (!CanRedo()) return false;
+  UndoStep& s = steps_[pos_++];
+  bytes_ -= s.Bytes();
+  apply(s);
+  bytes_ += s.Bytes();
+  return true;
+}
+
+void UndoHistory::Clear() {
+  // The state reached stays the one a Save marked, when it was.
+  const bool saved = AtSaved();
+  steps_.clear();
+  pos_ = 0;
+  bytes_ = 0;
+  baseId_ = nextId_++;
+  savedId_ = saved ? baseId_ : 0;
+}
+
+void UndoHistory::SetLimits(size_t maxSteps, size_t maxBytes) {
+  maxSteps_ = std::max<size_t>(maxSteps, 1);
+  maxBytes_ = maxBytes;
+  Trim();
+}
+
+UndoTransaction::UndoTransaction(CDorvelDoc& doc, std::string name, unsigned scope)
+    : doc_(doc), changes_(doc.ChangeCount()) {
+  step_.name = std::move(name);
+  // Inside another command's transaction, that one records the whole change.
+  if (doc_.m_nOpenTransactions++ > 0) {
+    done_ = true;
+    return;
+  }
+  const CBoneTree* tree = doc.m_pBoneTree.get();
+  if ((scope & kUndoControlNet) && doc.m_pSurface)
+    Add(std::make_unique<ControlNetPart>(*doc.m_pSurface), kUndoControlNet);
+  if (scope & kUndoParameters) {
+    auto copy = doc.m_pTreeInput ? std::make_unique<TreeInput>(*doc.m_pTreeInput) : nullptr;
+    Add(std::make_unique<FieldPart<std::unique_ptr<TreeInput>>>(&CDorvelDoc::m_pTreeInput, std::move(copy),
+                                                                sizeof(TreeInput) + 64 * sizeof(Point3D)),
+        kUndoParameters);
+  }
+  if (scope & kUndoNetwork) {
+    auto copy = tree ? CloneNetwork(*tree) : nullptr;
+    const size_t bytes = copy ? NetworkBytes(*copy) : 0;
+    Add(std::make_unique<FieldPart<std::unique_ptr<CBoneTree>>>(&CDorvelDoc::m_pBoneTree, std::move(copy),
+                                                                bytes),
+        kUndoNetwork);
+  } else if (tree) {
+    if (scope & kUndoNodes) {
+      Add(std::make_unique<NetworkListPart<BoneNode>>(&CBoneTree::m_aNodes, *tree), kUndoNodes);
+      Add(std::make_unique<NetworkListPart<int32_t>>(&CBoneTree::m_aRestraints, *tree));
+      Add(std::make_unique<NetworkListPart<Point3D>>(&CBoneTree::m_aNormals, *tree));
+    }
+    if (scope & kUndoMembers)
+      Add(std::make_unique<NetworkListPart<BoneMember>>(&CBoneTree::m_aMembers, *tree), kUndoMembers);
+    if (scope & kUndoTriangles)
+      Add(std::make_unique<NetworkListPart<BoneTriangle>>(&CBoneTree::m_aTriangles, *tree), kUndoTriangles);
+    if (scope & kUndoLoads)
+      Add(std::make_unique<NetworkListPart<BoneLoad>>(&CBoneTree::m_aLoads, *tree), kUndoLoads);
+  }
+  if (scope & kUndoSettings) Add(std::make_unique<SettingsPart>(doc), kUndoSettings);
+  if (scope & kUndoResults) {
+    const RunResults& r = doc.m_results;
+    size_t bytes = sizeof(RunResults) + VectorBytes(r.members) + VectorBytes(r.displacements) +
+                   VectorBytes(r.mode) + VectorBytes(r.lambdas) + VectorBytes(r.para) +
+                   r.paraText.capacity() + r.message.capacity();
+    for (const auto& m : r.members) bytes += VectorBytes(m.utilisation) + m.governing.capacity();
+    Add(std::make_unique<FieldPart<RunResults>>(&CDorvelDoc::m_results, r, bytes), kUndoResults);
+  }
+}
+
+UndoTransaction::~UndoTransaction() { --doc_.m_nOpenTransactions; }
+
+void UndoTransaction::Add(std::unique_ptr<UndoPart> part, unsigned scope) {
+  if (done_ || !part) return;
+  step_.scope |= scope;
+  step_.parts.push_back(std::move(part));
+}
+
+bool UndoTransaction::Commit() {
+  if (done_) return false;
+  done_ = true;
+  if (doc_.ChangeCount() == changes_) return false;
+  doc_.RecordStep(std::move(step_));
+  return true;
+}
+
+std::unique_ptr<UndoPart> MakeControlPointsPart(std::vector<UndoRecord> records) {
+  return std::make_unique<ControlPointsPart>(std::move(records));
+}
+
+int RestoredControlPoint(const UndoStep& step) {
+  for (const auto& p : step.parts)
+    if (auto* c = dynamic_cast<const ControlPointsPart*>(p.get())) return c->Point();
+  return -1;
+}
+
+void CDorvelDoc::RecordStep(UndoStep step) {
+  m_history.Push(std::move(step));
+  m_bModified = !m_history.AtSaved();
+}
+
+void CDorvelDoc::ClearHistory() {
+  m_history.Clear();
+  m_aUndo.clear();
+}
+
+bool CDorvelDoc::OnUndo() {
+  return m_history.Undo([this](UndoStep& s) { ApplyStep(s, true); });
+}
+
+bool CDorvelDoc::OnRedo() {
+  return m_history.Redo([this](UndoStep& s) { ApplyStep(s, false); });
+}
+
+void CDorvelDoc::ApplyStep(UndoStep& step, bool undo) {
+  const CBoneTree* treeBefore = m_pBoneTree.get();
+  const size_t nodesBefore = treeBefore ? treeBefore->m_aNodes.size() : 0;
+  if (undo)
+    for (auto it = step.parts.rbegin(); it != step.parts.rend(); ++it) (*it)->Swap(*this);
+  else
+    for (auto& part : step.parts) part->Swap(*this);
+  if (step.scope & (kUndoControlNet | kUndoParameters | kUndoSettings)) Retessellate();
+  // Member faces follow the member scale and the model size.
+  if ((step.scope & (kUndoSettings | kUndoParameters)) && !(step.scope & kUndoNetwork) && m_pBoneTree)
+    m_pBoneTree->BuildMemberFaces(FaceScale());
+  // Indices into another network, or past the end of this one, would name the wrong nodes.
+  if (m_pBoneTree.get() != treeBefore || (m_pBoneTree && m_pBoneTree->m_aNodes.size() != nodesBefore))
+    ClearSelection();
+  step.detail.clear();
+  const int point = RestoredControlPoint(step);
+  if (point >= 0)
+    step.detail = "point " + std::to_string(point) + " at (" + FormatFixed(m_ptPicked.x) + ", " +
+                  FormatFixed(m_ptPicked.y) + ", " + FormatFixed(m_ptPicked.z) + ")";
+  m_bModified = !m_history.AtSaved();
+  ReportStatus((undo ? "Undo " : "Redo ") + step.name + (step.detail.empty() ? "" : ": " + step.detail));
+  UpdateAllViews(0);
+}
+
+}  // namespace vornak

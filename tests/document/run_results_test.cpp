@@ -1,0 +1,321 @@
+// The design's run results: reading the run's files, staleness by fingerprint, the sidecar beside the
+// design (atomic, ignored when damaged, missing or stale), and the report built from them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "app/session.h"
+#include "common/text_file.h"
+#include "optimise/optimiser_dialogs.h"
+#include "resources/command_ids.h"
+
+namespace vornak {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The result files of a run on the three-node network, as the optimiser writes them.
+const char* kOptMem = "   1    1    2 0.025000\r\n   2    2    3 0.050000\r\n";
+const char* kViolate =
+    "number node1 node2 ratio: 1 members above the allowable stress\r\n   2    2    3 1.2500\r\n";
+const char* kForce =
+    "1 1 2 -10 0.5 0 0.01 0.2 -0.3 10 -0.5 0 -0.01 0.1 0.4\r\n"
+    "2 2 3 8 0 1 0 -0.2 0 -8 0 -1 0 0.6 0\r\n";
+const char* kDisp = "1 0 0 0 0 0 0\r\n2 0.001 0 -0.004 0 0.0001 0\r\n3 0 0 0 0 0 0\r\n";
+const char* kCheck =
+    "member node1 node2 width L N_Ed N_cr chi u_section u_shear u_vonmises u_flexural u_ltb u_interaction "
+    "My_span ratio governing\n"
+    "1 1 2 0.025 10.77 10 0 1 0.30 0.05 0.31 0 0.1 0.35 0.2 0.35 interaction\n"
+    "2 2 3 0.05 10.77 -8 40 0.62 0.90 0.10 0.91 1.10 0.2 1.05 0.6 1.10 flexural\n";
+const char* kBuckle = "lambda_cr 3.5 7.25\n1 0 0 0 0 0 0\n2 1 0 0.5 0 0 0\n3 0 0 0 0 0 0\n";
+const char* kPara = "1.500000 0.009000 0.025000 0.050000 0.075000 0.200000\r\n";
+const char* kMessage = "Sizing ran.\r\nSteel weight: 1.234 kN.\r\n";
+
+struct ResultsFixture : testing::Test {
+  MemoryProfile profile;
+  ScriptedHost host;
+  fs::path dir;
+  std::unique_ptr<Session> s;
+  std::vector<std::string> shown;
+  bool withChecks = true;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vornak_results_" + std::to_string(::getpid()) + "_" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    s = Make();
+  }
+  void TearDown() override {
+    SetFileFaultHookForTesting(nullptr);
+    s.reset();
+    fs::remove_all(dir);
+  }
+  std::unique_ptr<Session> Make() {
+    auto session = std::make_unique<Session>(profile, host, dir.string());
+    host.onDialog = [this](DialogModel& m) {
+      if (auto* r = dynamic_cast<ResultTextDialog*>(&m)) shown.push_back(r->text);
+      return !m.Validate().has_value();
+    };
+    // The optimiser's run: its result files appear in the exchange folder.
+    host.onChild = [this](const ChildRun&) {
+      const std::pair<const char*, const char*> files[] = {
+          {"optmem.txt", kOptMem}, {"violate.txt", kViolate}, {"force.txt", kForce}, {"disp.txt", kDisp},
+          {"para.txt", kPara},     {"message.txt", kMessage}, {"check.txt", kCheck}, {"buckle.txt", kBuckle}};
+      for (auto [name, text] : files) {
+        if (!withChecks && (std::string(name) == "check.txt" || std::string(name) == "buckle.txt")) continue;
+        WriteTextFile((dir / name).string(), text);
+      }
+      ChildResult r;
+      r.start = ChildResult::Start::Started;
+      r.exitCode = 0;
+      return r;
+    };
+    return session;
+  }
+  std::string Path(const char* name) { return (dir / name).string(); }
+  static std::string Bytes(const std::string& path) {
+    std::string b;
+    ReadWholeFile(path, b);
+    return b;
+  }
+  void SizedDesign() {
+    s->NewDocument(0);
+    CBoneTree& n = s->Doc().ReplaceNetwork();
+    n.m_aNodes = {{0, 0, 0, 0}, {0.5, 0, 0.2, 0}, {1, 0, 0, 0}};
+    n.m_aRestraints = {255, 0, 255};
+    n.m_aNormals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    n.m_aMembers = {{0, 1}, {1, 2}};
+    n.m_aLoads = {{1, 1, 1, 0, 0, -10}};
+    s->Execute(ID_OPTIMIZE);
+  }
+};
+
+TEST_F(ResultsFixture, OptimizeReadsEveryResultFileIntoTheDesign) {
+  SizedDesign();
+  const RunResults& r = s->Doc().m_results;
+  ASSERT_TRUE(s->Doc().ResultsCurrent());
+  ASSERT_EQ(r.members.size(), 2u);
+  EXPECT_TRUE(r.haveChecks);
+  EXPECT_EQ(r.checkNames,
+            (std::vector<std::string>{"section", "shear", "vonmises", "flexural", "ltb", "interaction"}));
+  const MemberResult& m2 = r.members[1];
+  EXPECT_DOUBLE_EQ(m2.width, 0.05);
+  EXPECT_DOUBLE_EQ(m2.ratio, 1.10);
+  EXPECT_EQ(m2.governing, "flexural");
+  EXPECT_DOUBLE_EQ(m2.axial, -8);  // N_Ed of check.txt, compression negative
+  EXPECT_DOUBLE_EQ(m2.nCr, 40);
+  EXPECT_DOUBLE_EQ(m2.utilisation[3], 1.10);
+  EXPECT_DOUBLE_EQ(m2.end2[4], 0.6);
+  EXPECT_DOUBLE_EQ(m2.spanM, 0.6);
+  EXPECT_DOUBLE_EQ(r.members[0].Shear(), 0.5);
+  EXPECT_DOUBLE_EQ(r.LargestRatio(), 1.10);
+  EXPECT_EQ(r.MembersByRatio(), (std::vector<int>{1, 0}));
+  double d = 0;
+  EXPECT_EQ(r.LargestDisplacement(d), 1);
+  EXPECT_NEAR(d, std::sqrt(0.001 * 0.001 + 0.004 * 0.004), 1e-12);
+  EXPECT_EQ(r.lambdas, (std::vector<double>{3.5, 7.25}));
+  ASSERT_EQ(r.mode.size(), 3u);
+  EXPECT_DOUBLE_EQ(r.mode[1][2], 0.5);
+  EXPECT_EQ(r.para.size(), 6u);
+  EXPECT_DOUBLE_EQ(r.steelWeight, 1.234);
+  EXPECT_EQ(s->Doc().TakeStatusNote(), "");
+}
+
+TEST_F(ResultsFixture, WithoutCheckFilesTheViolationsGiveTheRatios) {
+  withChecks = false;
+  SizedDesign();
+  const RunResults& r = s->Doc().m_results;
+  ASSERT_TRUE(s->Doc().ResultsCurrent());
+  EXPECT_FALSE(r.haveChecks);
+  EXPECT_FALSE(r.members[0].HasRatio());
+  EXPECT_DOUBLE_EQ(r.members[1].ratio, 1.25);
+  // Tension positive from the end forces when no check file says it.
+  EXPECT_DOUBLE_EQ(r.members[0].axial, 10);
+  EXPECT_FALSE(r.HasLambda());
+  EXPECT_NE(s->Doc().TakeStatusNote().find("no check data"), std::string::npos);
+}
+
+TEST(RunResultFiles, DamagedRowsAreLeftOutAndNamed) {
+  CBoneTree tree;
+  tree.m_aNodes = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+  tree.m_aMembers = {{0, 1}, {1, 2}};
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* note;  // a part of the note
+  };
+  const Case cases[] = {
+      {"force", "1 1 2 x 0 0 0 0 0 0 0 0 0 0 0\n", "force.txt line 1"},
+      {"force", "9 1 2 0 0 0 0 0 0 0 0 0 0 0 0\n", "force.txt line 1"},  // no member 9
+      {"force", "1 2 3 1 0 0 0 0 0 0 0 0 0 0 0\n", "force.txt line 1"},  // member 1 joins nodes 1 and 2
+      {"force", "1 1 2 1e300 0 0 0 0 0 0 0 0 0 0 0\n", "force.txt line 1"},
+      {"disp", "1 0 0 0\n", "disp.txt line 1"},
+      {"disp", "4 0 0 0 0 0 0\n", "disp.txt line 1"},
+      {"check", "member ratio\n1 0.5\n", "no column governing"},
+      {"check", "member ratio governing\n1 0.5\n", "check.txt line 2"},
+      {"check", "member ratio governing\n1 nan section\n", "check.txt line 2"},
+      {"buckle", "lambda 1\n", "buckle.txt"},
+      {"buckle", "lambda_cr 2 inf\n", "buckle.txt line 1"},
+  };
+  for (const Case& c : cases) {
+    RunResultFiles f;
+    const std::string name = c.file;
+    if (name == "force") f.force = &c.text;
+    if (name == "disp") f.disp = &c.text;
+    if (name == "check") f.check = &c.text;
+    if (name == "buckle") f.buckle = &c.text;
+    RunResults r = ParseRunResults(tree, 1.0, f);
+    ASSERT_EQ(r.members.size(), 2u) << c.text;
+    std::string notes;
+    for (const std::string& n : r.notes) notes += n + "|";
+    EXPECT_NE(notes.find(c.note), std::string::npos) << c.text << " -> " << notes;
+    EXPECT_FALSE(r.haveChecks) << c.text;
+    EXPECT_FALSE(r.members[0].HasRatio()) << c.text;
+    EXPECT_EQ(r.members[0].end1[0], 0) << c.text;
+    EXPECT_TRUE(r.displacements.empty()) << c.text;
+    EXPECT_FALSE(r.HasLambda()) << c.text;
+  }
+}
+
+TEST_F(ResultsFixture, EveryEditOfWhatTheyCameFromMakesThemStale) {
+  SizedDesign();
+  ASSERT_TRUE(s->Doc().ResultsCurrent());
+  const std::function<void(CDorvelDoc&)> edits[] = {
+      [](CDorvelDoc& d) { d.m_pBoneTree->m_aNodes[1].z += 0.01; },
+      [](CDorvelDoc& d) {
+        d.m_pBoneTree->m_aMembers[1] = {2, 1};
+      },
+      [](CDorvelDoc& d) { d.m_pBoneTree->m_aRestraints[1] = 255; },
+      [](CDorvelDoc& d) { d.m_pBoneTree->m_aLoads[0].pz = -11; },
+      [](CDorvelDoc& d) {
+        d.m_pBoneTree->m_aLoads.push_back({2, 0, 0, 0, 0, -1});
+      },
+      [](CDorvelDoc& d) { d.m_pBoneTree->m_aSections[0].size = 0.075; },
+      [](CDorvelDoc& d) { d.m_pTreeInput->modelSize[0] = 30; },
+      [](CDorvelDoc& d) { d.ReplaceNetwork(); },
+  };
+  for (size_t i = 0; i < std::size(edits); ++i) {
+    SizedDesign();
+    ASSERT_TRUE(s->Doc().ResultsCurrent()) << i;
+    edits[i](s->Doc());
+    EXPECT_FALSE(s->Doc().ResultsCurrent()) << i;
+    EXPECT_EQ(s->Doc().ResultsStaleText(), "out of date: run Optimize again") << i;
+    shown.clear();
+    s->Execute(ID_CONFIRM_RESULT);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("out of date: run Optimize again\r\n", 0), 0u) << shown[0];
+  }
+  // What the network does not hold (the tags of nodes) leaves them current.
+  SizedDesign();
+  s->Doc().m_pBoneTree->m_aNodes[0].tag = 7;
+  EXPECT_TRUE(s->Doc().ResultsCurrent());
+}
+
+TEST_F(ResultsFixture, TheSidecarTravelsWithEverySaveAndOpen) {
+  SizedDesign();
+  const RunResults before = s->Doc().m_results;
+  ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);
+  ASSERT_TRUE(fs::exists(Path("roof.dvl.results.json")));
+  // The design file is the same with results as without.
+  const std::string withResults = Bytes(Path("roof.dvl"));
+  s->Doc().m_results = RunResults();
+  ASSERT_EQ(s->Save(Path("plain.dvl")), nullptr);
+  EXPECT_EQ(Bytes(Path("plain.dvl")), withResults);
+  EXPECT_FALSE(fs::exists(Path("plain.dvl.results.json")));
+
+  auto other = Make();
+  ASSERT_EQ(other->Open(Path("roof.dvl")), nullptr);
+  EXPECT_TRUE(other->Doc().ResultsCurrent());
+  EXPECT_EQ(other->Doc().m_results, before);
+  EXPECT_EQ(other->Doc().TakeStatusNote(), "");
+  // Save As carries them to the new name, and a resave keeps the file byte for byte.
+  ASSERT_EQ(other->Save(Path("copy.dvl")), nullptr);
+  EXPECT_EQ(Bytes(Path("copy.dvl.results.json")), Bytes(Path("roof.dvl.results.json")));
+  EXPECT_EQ(Bytes(Path("copy.dvl")), withResults);
+
+  // A design without them opens as ever, with a note.
+  auto third = Make();
+  ASSERT_EQ(third->Open(Path("plain.dvl")), nullptr);
+  EXPECT_FALSE(third->Doc().m_results.present);
+  EXPECT_NE(third->Doc().TakeStatusNote().find("plain.dvl.results.json is missing"), std::string::npos);
+}
+
+TEST_F(ResultsFixture, DamagedOrStaleSidecarsAreIgnoredWithANote) {
+  SizedDesign();
+  ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);
+  const std::string good = Bytes(Path("roof.dvl.results.json"));
+  const std::string design = Bytes(Path("roof.dvl"));
+  // Results of another state of the design: same members, another load.
+  s->Doc().m_pBoneTree->m_aLoads[0].pz = -20;
+  s->Execute(ID_OPTIMIZE);
+  ASSERT_EQ(s->Save(Path("other.dvl")), nullptr);
+  const std::string otherState = Bytes(Path("other.dvl.results.json"));
+  std::string wrongCount = good;
+  wrongCount.replace(wrongCount.find("\"members\""), 9, "\"membersX\"");
+  struct Case {
+    std::string text;
+    const char* note;
+  };
+  const Case cases[] = {
+      {good.substr(0, good.size() / 2), "is damaged"},
+      {"", "is damaged"},
+      {"{\"format\": \"something else\"}", "not a results file"},
+      {wrongCount, "is damaged"},
+      {otherState, "out of date: run Optimize again"},
+      {std::string("\0\xff\xfe", 3), "is damaged"},
+  };
+  for (const Case& c : cases) {
+    WriteFileAtomically(Path("roof.dvl.results.json"), c.text);
+    auto t = Make();
+    ASSERT_EQ(t->Open(Path("roof.dvl")), nullptr);
+    EXPECT_FALSE(t->Doc().m_results.present) << c.note;
+    EXPECT_NE(t->Doc().TakeStatusNote().find(c.note), std::string::npos) << c.note;
+    ASSERT_TRUE(t->Doc().m_pBoneTree);
+    EXPECT_EQ(t->Doc().m_pBoneTree->m_aMembers.size(), 2u);
+  }
+  EXPECT_EQ(Bytes(Path("roof.dvl")), design);
+}
+
+bool FailRename(const char* stage) { return std::string(stage) == "rename"; }
+
+TEST_F(ResultsFixture, AFailedResultsWriteFailsTheSaveAndKeepsBothFiles) {
+  SizedDesign();
+  ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);
+  const std::string design = Bytes(Path("roof.dvl"));
+  const std::string results = Bytes(Path("roof.dvl.results.json"));
+  s->Doc().m_pBoneTree->m_aLoads[0].pz = -20;
+  s->Execute(ID_OPTIMIZE);
+  SetFileFaultHookForTesting(FailRename);
+  EXPECT_NE(s->Save(Path("roof.dvl"), false), nullptr);
+  SetFileFaultHookForTesting(nullptr);
+  EXPECT_EQ(Bytes(Path("roof.dvl")), design);
+  EXPECT_EQ(Bytes(Path("roof.dvl.results.json")), results);
+  // Stale results are not saved: the file beside the design goes, so nothing old passes for current.
+  s->Doc().m_pBoneTree->m_aLoads[0].pz = -30;
+  ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);
+  EXPECT_FALSE(fs::exists(Path("roof.dvl.results.json")));
+}
+
+TEST_F(ResultsFixture, TheReportComesFromTheDesignsOwnRun) {
+  SizedDesign();
+  // Another design's run leaves its para.txt in the shared folder.
+  WriteTextFile(Path("para.txt"), "1 0.5 0.6 0.7 0.8 0.9\r\n");
+  shown.clear();
+  s->Execute(ID_CONFIRM_RESULT);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("\tThickness = 9.000000 mm\r\n"), std::string::npos) << shown[0];
+  // And after saving and opening, too.
+  ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);
+  auto t = Make();
+  ASSERT_EQ(t->Open(Path("roof.dvl")), nullptr);
+  shown.clear();
+  t->Execute(ID_CONFIRM_RESULT);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("\tThickness = 9.000000 mm\r\n"), std::string::npos) << shown[0];
+}
+
+}  // namespace
+}  // namespace vornak

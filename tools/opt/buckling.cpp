@@ -1,0 +1,292 @@
+// The buckling eigenproblem, solved as -K_G phi = mu K phi (mu = 1 / lambda) by Spectra's Lanczos
+// iteration on K^-1 (-K_G): one factorisation of K serves every iteration, the lowest critical load
+// factors are the largest mu.
+#include "buckling.h"
+
+#include <Spectra/MatOp/SparseSymMatProd.h>
+#include <Spectra/SymGEigsSolver.h>
+
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCore>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "sparse_solver.h"
+
+namespace vornak::opt {
+
+void LocalGeometricStiffness(double n, const SectionProps& s, double L, double k[144]) {
+  std::fill(k, k + 144, 0.0);
+  auto set = [&](int i, int j, double v) {
+    k[i * 12 + j] = v;
+    k[j * 12 + i] = v;
+  };
+  const double c = n / (30.0 * L);
+  const double a = 36.0 * c, b = 3.0 * L * c, d = 4.0 * L * L * c, e = -L * L * c;
+  // v and rz.
+  set(1, 1, a), set(7, 7, a), set(1, 7, -a);
+  set(1, 5, b), set(1, 11, b), set(5, 7, -b), set(7, 11, -b);
+  set(5, 5, d), set(11, 11, d), set(5, 11, e);
+  // w and ry (a positive ry lowers w ahead of the node).
+  set(2, 2, a), set(8, 8, a), set(2, 8, -a);
+  set(2, 4, -b), set(2, 10, -b), set(4, 8, b), set(8, 10, b);
+  set(4, 4, d), set(10, 10, d), set(4, 10, e);
+  // Twist under axial force (Wagner term of a doubly symmetric section).
+  const double t = s.area > 0.0 ? n * (s.iy + s.iz) / (s.area * L) : 0.0;
+  set(3, 3, t), set(9, 9, t), set(3, 9, -t);
+}
+
+namespace {
+
+using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+using Triplet = Eigen::Triplet<double, int>;
+
+// The one place where the buckling analysis factorises and solves with K.
+class SymmetricFactor {
+ public:
+  // groups: the node of each equation, so that the factorisation orders nodes.
+  bool Factorise(const SpMat& lower, const std::vector<int>& groups) {
+    const SymmetricMatrix m{static_cast<int>(lower.rows()), lower.outerIndexPtr(), lower.innerIndexPtr(),
+                            lower.valuePtr()};
+    solver_.Analyse(m, groups);
+    return solver_.Factorise(m);
+  }
+  void Solve(const double* in, double* out) const { solver_.Solve(in, out); }
+
+ private:
+  mutable SparseSolver solver_;
+};
+
+// B = K for Spectra's regular-inverse mode: products with K and solutions with its factor.
+class StiffnessOp {
+ public:
+  using Scalar = double;
+  StiffnessOp(const SpMat& k, const SymmetricFactor& f) : k_(k), f_(f) {}
+  Eigen::Index rows() const { return k_.rows(); }
+  Eigen::Index cols() const { return k_.cols(); }
+  void solve(const double* in, double* out) const { f_.Solve(in, out); }
+  void perform_op(const double* in, double* out) const {
+    const int n = static_cast<int>(k_.rows());
+    Eigen::Map<Eigen::VectorXd>(out, n) =
+        k_.selfadjointView<Eigen::Lower>() * Eigen::Map<const Eigen::VectorXd>(in, n);
+  }
+
+ private:
+  const SpMat& k_;
+  const SymmetricFactor& f_;
+};
+
+// Element matrix to global axes: B_IJ = R^T K_IJ R per 3 x 3 block.
+void ToGlobal(const double kl[144], const double r[9], double kg[144]) {
+  for (int bi = 0; bi < 4; ++bi) {
+    for (int bj = 0; bj < 4; ++bj) {
+      double t[9];
+      for (int a = 0; a < 3; ++a) {
+        for (int c = 0; c < 3; ++c) {
+          double sum = 0.0;
+          for (int b = 0; b < 3; ++b) sum += kl[(bi * 3 + a) * 12 + bj * 3 + b] * r[b * 3 + c];
+          t[a * 3 + c] = sum;
+        }
+      }
+      for (int a = 0; a < 3; ++a) {
+        for (int c = 0; c < 3; ++c) {
+          double sum = 0.0;
+          for (int b = 0; b < 3; ++b) sum += r[b * 3 + a] * t[b * 3 + c];
+          kg[(bi * 3 + a) * 12 + bj * 3 + c] = sum;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+BucklingResult AnalyseBuckling(const BucklingInput& in) {
+  BucklingResult res;
+  const FrameGeometry& g = *in.geometry;
+  const auto& frames = *in.frames;
+  const auto& forces = *in.endForces;
+  const int n = static_cast<int>(g.positions.size());
+  const int m = static_cast<int>(g.members.size());
+  const int d = std::max(1, in.divisions);
+  res.memberEnergy.assign(m, 0.0);
+
+  // Axial force at the middle of element k of member j (tension positive).
+  auto axialAt = [&](int j, int k) {
+    const double x = frames[j].length * (k + 0.5) / d;
+    const double qx = in.loadsLocal ? (*in.loadsLocal)[j].x : 0.0;
+    return -forces[j][0] - qx * x;
+  };
+  double largestForce = 0.0, largestCompression = 0.0;
+  for (int j = 0; j < m; ++j) {
+    for (int k = 0; k < d; ++k) {
+      const double v = axialAt(j, k);
+      largestForce = std::max(largestForce, std::fabs(v));
+      largestCompression = std::max(largestCompression, -v);
+    }
+  }
+  // Round-off in a structure that carries its load in bending alone is no compression.
+  res.compression = largestCompression > 1e-9 * std::max(largestForce, 1e-300) && largestCompression > 0.0;
+  if (!res.compression) return res;
+
+  // Nodes: the structure's, then d - 1 inside each member.
+  const int total = n + m * (d - 1);
+  auto nodeOf = [&](int j, int k) {  // k = 0..d along member j
+    if (k == 0) return g.members[j][0];
+    if (k == d) return g.members[j][1];
+    return n + j * (d - 1) + (k - 1);
+  };
+  std::vector<char> used(n, 0);
+  for (const auto& mb : g.members) used[mb[0]] = used[mb[1]] = 1;
+  std::vector<int> eq(static_cast<size_t>(total) * 6, -1);
+  int neq = 0;
+  for (int i = 0; i < total; ++i) {
+    const unsigned fixed = i < n ? (i < static_cast<int>(g.fixed.size()) ? g.fixed[i] & 63u : 0u) : 0u;
+    if (i < n && !used[i]) continue;
+    for (int c = 0; c < 6; ++c) {
+      if (!(fixed & (1u << c))) eq[static_cast<size_t>(i) * 6 + c] = neq++;
+    }
+  }
+  res.equations = neq;
+  if (neq < 2) {
+    res.failure = "too few free degrees of freedom";
+    return res;
+  }
+
+  std::vector<Triplet> tk, tg;
+  tk.reserve(static_cast<size_t>(m) * d * 78);
+  tg.reserve(static_cast<size_t>(m) * d * 78);
+  double kl[144], kgl[144], kglob[144], r[9];
+  for (int j = 0; j < m; ++j) {
+    const double len = frames[j].length / d;
+    MemberRotation(frames[j], r);
+    LocalStiffness(in.youngs, in.shear, (*in.sections)[j], len, kl);
+    ToGlobal(kl, r, kglob);
+    for (int k = 0; k < d; ++k) {
+      int dofs[12];
+      const int a = nodeOf(j, k), b = nodeOf(j, k + 1);
+      for (int p = 0; p < 12; ++p) dofs[p] = eq[static_cast<size_t>(p < 6 ? a : b) * 6 + p % 6];
+      LocalGeometricStiffness(axialAt(j, k), (*in.sections)[j], len, kgl);
+      double kgg[144];
+      ToGlobal(kgl, r, kgg);
+      for (int p = 0; p < 12; ++p) {
+        for (int q = 0; q < 12; ++q) {
+          const int row = dofs[p], col = dofs[q];
+          if (row < 0 || col < 0 || row < col) continue;
+          if (kglob[p * 12 + q] != 0.0) tk.emplace_back(row, col, kglob[p * 12 + q]);
+          // -K_G: compression makes it positive.
+          if (kgg[p * 12 + q] != 0.0) tg.emplace_back(row, col, -kgg[p * 12 + q]);
+        }
+      }
+    }
+  }
+  SpMat k(neq, neq), a(neq, neq);
+  k.setFromTriplets(tk.begin(), tk.end());
+  a.setFromTriplets(tg.begin(), tg.end());
+  tk.clear();
+  tk.shrink_to_fit();
+  tg.clear();
+  tg.shrink_to_fit();
+
+  k.makeCompressed();
+  std::vector<int> nodeOfEq(neq);
+  {
+    int group = 0;
+    for (int i = 0; i < total; ++i) {
+      bool any = false;
+      for (int c = 0; c < 6; ++c) {
+        const int e = eq[static_cast<size_t>(i) * 6 + c];
+        if (e >= 0) nodeOfEq[e] = group, any = true;
+      }
+      if (any) ++group;
+    }
+  }
+  SymmetricFactor factor;
+  if (!factor.Factorise(k, nodeOfEq)) {
+    res.failure = "the stiffness of the subdivided structure could not be factorised";
+    return res;
+  }
+  const int nev = std::max(1, std::min(in.modes, neq - 1));
+  const int ncv = std::min(neq, std::max(2 * nev + 1, 24));
+  Spectra::SparseSymMatProd<double, Eigen::Lower> aop(a);
+  StiffnessOp bop(k, factor);
+  Spectra::SymGEigsSolver<Spectra::SparseSymMatProd<double, Eigen::Lower>, StiffnessOp,
+                          Spectra::GEigsMode::RegularInverse>
+      eigs(aop, bop, nev, ncv);
+  eigs.init();
+  eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-9);
+  if (eigs.info() != Spectra::CompInfo::Successful) {
+    res.failure = "the eigenvalue iteration did not converge";
+    return res;
+  }
+  res.solved = true;
+  const Eigen::VectorXd mu = eigs.eigenvalues();
+  const Eigen::MatrixXd vectors = eigs.eigenvectors();
+  int first = -1;
+  for (int i = 0; i < mu.size(); ++i) {
+    if (mu[i] > 0.0) {
+      res.factors.push_back(1.0 / mu[i]);
+      if (first < 0 || mu[i] > mu[first]) first = i;
+    }
+  }
+  std::sort(res.factors.begin(), res.factors.end());
+  if (first < 0) return res;
+  const Eigen::VectorXd phi = vectors.col(first);
+
+  // Strain energy of the mode per member, phi^T K_e phi summed over its elements.
+  double totalEnergy = 0.0;
+  for (int j = 0; j < m; ++j) {
+    const double len = frames[j].length / d;
+    MemberRotation(frames[j], r);
+    LocalStiffness(in.youngs, in.shear, (*in.sections)[j], len, kl);
+    ToGlobal(kl, r, kglob);
+    double energy = 0.0;
+    for (int k = 0; k < d; ++k) {
+      double u[12];
+      const int a0 = nodeOf(j, k), b0 = nodeOf(j, k + 1);
+      for (int p = 0; p < 12; ++p) {
+        const int e = eq[static_cast<size_t>(p < 6 ? a0 : b0) * 6 + p % 6];
+        u[p] = e >= 0 ? phi[e] : 0.0;
+      }
+      for (int p = 0; p < 12; ++p) {
+        double row = 0.0;
+        for (int q = 0; q < 12; ++q) row += kglob[p * 12 + q] * u[q];
+        energy += u[p] * row;
+      }
+    }
+    res.memberEnergy[j] = std::max(0.0, energy);
+    totalEnergy += res.memberEnergy[j];
+  }
+  if (totalEnergy > 0.0) {
+    for (double& e : res.memberEnergy) e /= totalEnergy;
+  }
+
+  // The mode at the structure's nodes, largest translation 1 and positive; when the nodes hardly move
+  // (members bowing between them) the largest translation anywhere is the unit.
+  res.mode.assign(static_cast<size_t>(n) * 6, 0.0);
+  double largest = 0.0, signed_ = 1.0, largestInside = 0.0;
+  for (int i = 0; i < total; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const int e = eq[static_cast<size_t>(i) * 6 + c];
+      if (e < 0) continue;
+      const double v = phi[e];
+      if (i < n && std::fabs(v) > largest) {
+        largest = std::fabs(v);
+        signed_ = v;
+      }
+      largestInside = std::max(largestInside, std::fabs(v));
+    }
+  }
+  double unit = largest > 1e-6 * largestInside ? signed_ : largestInside;
+  if (!(std::fabs(unit) > 0.0)) unit = 1.0;
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < 6; ++c) {
+      const int e = eq[static_cast<size_t>(i) * 6 + c];
+      if (e >= 0) res.mode[static_cast<size_t>(i) * 6 + c] = phi[e] / unit;
+    }
+  }
+  return res;
+}
+
+}  // namespace vornak::opt

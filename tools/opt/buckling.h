@@ -1,0 +1,43 @@
+// Linear buckling analysis of the whole structure: the elastic stiffness plus the geometric stiffness
+// of the members' axial forces, (K + lambda K_G) phi = 0, with every member split into several elements
+// (one cubic element per member overestimates lambda_cr by about half on grid shells).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/point3d.h"
+#include "frame.h"
+
+namespace vornak::opt {
+
+// The 12 x 12 consistent geometric stiffness in local axes for an axial force N (kN, tension positive):
+// the bending terms N / 30 L [36, 3L, 4L^2, -L^2] in both planes and the torsional term N I_p / (A L).
+void LocalGeometricStiffness(double axial, const SectionProps& s, double length, double k[144]);
+
+struct BucklingInput {
+  const FrameGeometry* geometry = nullptr;
+  const std::vector<MemberFrame>* frames = nullptr;
+  const std::vector<SectionProps>* sections = nullptr;
+  const std::vector<std::array<double, 12>>* endForces = nullptr;  // of the linear analysis
+  const std::vector<Point3D>* loadsLocal = nullptr;  // uniform load along each member, local axes, kN/m
+  double youngs = 0.0;
+  double shear = 0.0;
+  int divisions = 4;  // elements per member
+  int modes = 6;      // critical load factors wanted
+};
+
+struct BucklingResult {
+  bool compression = false;          // some member is in compression; without, the structure cannot buckle
+  bool solved = false;               // the eigenvalue solver converged
+  std::vector<double> factors;       // positive critical load factors, ascending
+  std::vector<double> mode;          // first mode, six per node of the structure, largest translation 1
+  std::vector<double> memberEnergy;  // per member, its share of the first mode's strain energy (sum 1)
+  int equations = 0;
+  std::string failure;  // why no factor was found although members are compressed
+};
+
+BucklingResult AnalyseBuckling(const BucklingInput& input);
+
+}  // namespace vornak::opt

@@ -108,6 +108,12 @@ TEST(SparseSolver, SolvesAsADenseFactorisationDoes) {
     solver.Solve(b.data(), x.data());
     EXPECT_LT(RelativeError(x, m.dense.llt().solve(b)), 1e-12) << grouped;
     EXPECT_GT(solver.factorEntries(), 0.0);
+    // The two halves: x = P^T L^-T L^-1 P b, and |L^-1 P b|^2 = b^T A^-1 b.
+    Eigen::VectorXd half(n), whole(n);
+    solver.LowerSolve(b.data(), half.data());
+    solver.UpperSolve(half.data(), whole.data());
+    EXPECT_LT(RelativeError(whole, x), 1e-13) << grouped;
+    EXPECT_NEAR(half.squaredNorm(), b.dot(x), 1e-12 * b.dot(x)) << grouped;
     // In place, as the mechanism search solves.
     solver.Solve(b.data(), b.data());
     EXPECT_LT(RelativeError(b, x), 1e-15);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -40,6 +41,7 @@ struct SparseSolver::Impl {
   cholmod_dense* x = nullptr;  // workspace of the solves, kept between them
   cholmod_dense* y = nullptr;
   cholmod_dense* e = nullptr;
+  cholmod_dense* step = nullptr;  // between the systems of a half solve
   int n = 0;
   bool factorised = false;
   PivotReport report;
@@ -54,6 +56,7 @@ struct SparseSolver::Impl {
     cholmod_free_dense(&x, &common);
     cholmod_free_dense(&y, &common);
     cholmod_free_dense(&e, &common);
+    cholmod_free_dense(&step, &common);
     cholmod_free_factor(&factor, &common);
     cholmod_finish(&common);
   }
@@ -79,6 +82,9 @@ struct SparseSolver::Impl {
     if (common.status == CHOLMOD_OUT_OF_MEMORY || common.status == CHOLMOD_TOO_LARGE) throw std::bad_alloc();
     if (common.status < CHOLMOD_OK) throw std::logic_error("CHOLMOD refused the matrix");
   }
+
+  // Solves with the factor's parts in turn: CHOLMOD_A whole, or P, L, Lt, Pt.
+  void SolveSystems(std::initializer_list<int> systems, const double* b, double* x);
 
   // The diagonal of column j of the factor (the square root of its pivot).
   double FactorDiagonal(int j) const {
@@ -278,22 +284,39 @@ bool SparseSolver::Factorise(const SymmetricMatrix& m, double shift) {
   return s.factorised = true;
 }
 
-void SparseSolver::Solve(const double* b, double* x) {
-  Impl& s = *impl_;
-  if (s.n == 0) return;
-  if (!s.factorised) throw std::logic_error("SparseSolver: solve without a factorisation");
+void SparseSolver::Impl::SolveSystems(std::initializer_list<int> systems, const double* b, double* x) {
+  if (n == 0) return;
+  if (!factorised) throw std::logic_error("SparseSolver: solve without a factorisation");
   cholmod_dense rhs{};
-  rhs.nrow = rhs.d = rhs.nzmax = static_cast<size_t>(s.n);
+  rhs.nrow = rhs.d = rhs.nzmax = static_cast<size_t>(n);
   rhs.ncol = 1;
   rhs.x = const_cast<double*>(b);
   rhs.xtype = CHOLMOD_REAL;
   rhs.dtype = CHOLMOD_DOUBLE;
-  if (!cholmod_solve2(CHOLMOD_A, s.factor, &rhs, nullptr, &s.x, nullptr, &s.y, &s.e, &s.common)) {
-    s.ThrowOnFailure();
-    throw std::bad_alloc();
+  for (int sys : systems) {
+    // Each system reads the previous one's result; the workspace x is overwritten, so go through y.
+    if (!cholmod_solve2(sys, factor, &rhs, nullptr, &this->x, nullptr, &y, &e, &common)) {
+      ThrowOnFailure();
+      throw std::bad_alloc();
+    }
+    if (sys != *(systems.end() - 1)) {
+      if (!step) step = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &common);
+      if (!step) throw std::bad_alloc();
+      std::copy(static_cast<const double*>(this->x->x), static_cast<const double*>(this->x->x) + n,
+                static_cast<double*>(step->x));
+      rhs.x = step->x;
+    }
   }
-  const double* out = static_cast<const double*>(s.x->x);
-  std::copy(out, out + s.n, x);
+  const double* out = static_cast<const double*>(this->x->x);
+  std::copy(out, out + n, x);
+}
+
+void SparseSolver::Solve(const double* b, double* x) { impl_->SolveSystems({CHOLMOD_A}, b, x); }
+void SparseSolver::LowerSolve(const double* b, double* x) {
+  impl_->SolveSystems({CHOLMOD_P, CHOLMOD_L}, b, x);
+}
+void SparseSolver::UpperSolve(const double* b, double* x) {
+  impl_->SolveSystems({CHOLMOD_Lt, CHOLMOD_Pt}, b, x);
 }
 
 }  // namespace vornak::opt

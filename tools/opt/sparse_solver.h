@@ -48,6 +48,10 @@ class SparseSolver {
 
   // x = (matrix + shift I)^-1 b with the last successful factorisation, n values each; x may be b.
   void Solve(const double* b, double* x);
+  // The halves of that solution, for eigenvalue solvers that work with the factor P^T L L^T P itself:
+  // x = L^-1 P b, and x = P^T L^-T b.
+  void LowerSolve(const double* b, double* x);
+  void UpperSolve(const double* b, double* x);
 
   const PivotReport& pivots() const;
   int size() const;

@@ -30,6 +30,10 @@ struct FormFindingOptions {
   double areaLoad = 0.0;
   bool areaPlan = false;
   std::vector<double> selfWeight;  // empty: no self-weight; else one kN/m per member
+  // Rise (m): when above 0, both densities are scaled by one factor so that the largest height change
+  // of a free node from the unloaded shape (the supports' weighted mean, what the network takes
+  // without load) is the rise; the densities then give only their ratio.
+  double rise = 0;
 };
 
 struct FormFindingResult {
@@ -43,6 +47,7 @@ struct FormFindingResult {
   double largestMove = 0;   // m
   double totalLoad = 0;     // kN, the vertical load carried (downwards positive)
   double largestForce = 0;  // kN, the largest |member force| of the found shape
+  double densityScale = 1;  // the factor a rise put on the densities
 };
 
 // Supports: nodes with a restrained translation (restraint bits 0..2); they keep their positions.

@@ -20,6 +20,7 @@ Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
   RegisterGeneratorCommands(*this);
   RegisterExternalCommands(*this);
   RegisterAppCommands(*this);
+  RegisterResultsCommands(*this);
   RegisterFormFindingCommands(*this);
   LoadRecentFiles();
 }

@@ -84,6 +84,7 @@ void RegisterEditCommands(Session& s);       // edit_commands.cpp: Document Sett
 void RegisterGeneratorCommands(Session& s);  // generator_commands.cpp: Generate2, Generate3
 void RegisterExternalCommands(Session& s);   // external_commands.cpp: Generate, Optimize, report, DXF
 void RegisterAppCommands(Session& s);        // app_commands.cpp: New, Open, Save, settings, help
+void RegisterResultsCommands(Session& s);    // results_commands.cpp: the results display
 
 // A command that changes the design, run inside an UndoTransaction of the given name and scope
 // (undo_history.h): the step is kept when the command changed the design.

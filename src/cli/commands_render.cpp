@@ -28,6 +28,11 @@ int CmdRender(Context& ctx, Args& args) {
   args.Value("--view", viewName);
   args.Value("--size", size);
   bool shade = args.Flag("--shade");
+  std::string resultsName;
+  const bool withResults = args.Value("--results", resultsName);
+  const ResultsMode resultsMode = ResultsModeByName(resultsName);
+  if (withResults && resultsMode == ResultsMode::None)
+    throw UsageError{"--results is utilisation, deformed, axial or buckling, not '" + resultsName + "'"};
   std::string in = args.Positional("FILE.dvl");
   std::string out = args.Positional("OUT.png");
   args.Done();
@@ -45,6 +50,13 @@ int CmdRender(Context& ctx, Args& args) {
 
   Session s(ctx.profile, ctx.host, ctx.appDir);
   if (!OpenInto(s, in)) return 1;
+  if (withResults) {
+    const std::string why = ResultsUnavailable(s);
+    if (!why.empty()) {
+      std::fprintf(stderr, "vornak-cli render: %s\n", why.c_str());
+      return 1;
+    }
+  }
   CDorvelView& view = s.View();
   // A picture of another size shows the same stretch of the view, scaled: the window keeps the
   // rectangle it showed (a window being resized would keep its scale instead and crop).
@@ -54,6 +66,7 @@ int CmdRender(Context& ctx, Args& args) {
   if (resized) view.SetWindow(x1, y1, x2, y2, 0);
   if (command) s.Execute(command);
   if (shade) view.showShadedSurface = 1;
+  view.results.mode = resultsMode;
 #ifdef VORNAK_HAVE_QT_RENDER
   std::string error = RenderPng(
       width, height, [&view](Canvas& c) { view.PaintWindow(c); }, out);

@@ -38,6 +38,7 @@ const char* kUsage =
     "                      the design's results of its last Optimize, highest ratio first\n"
     "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"
     "  render FILE.dvl OUT.png [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
+    "         [--results utilisation|deformed|axial|buckling]\n"
     "                      paint the design as the view does (default 800x600) and write a PNG\n"
     "  generate tree FILE.dvl [-o OUT.dvl]\n"
     "                      the external form generator (Generate) with the form parameters as they are\n"

@@ -35,7 +35,9 @@ void ReadResultsSidecar(CDorvelDoc& doc, const std::string& path) {
     doc.m_results = RunResults();
     doc.SetStatusNote("Results not read: " + name + " belongs to another state of the design (" +
                       kResultsOutOfDate + ").");
+    return;
   }
+  doc.UpdateAllViews(kHintResults);
 }
 
 // Current results go beside the design; any other file there would describe another state of it.

@@ -63,6 +63,7 @@ int CDorvelDoc::ReadRunResults() {
   std::string note;
   for (const std::string& n : notes) note += (note.empty() ? "Results: " : "; ") + n;
   SetStatusNote(note);
+  UpdateAllViews(kHintResults);
   return 0;
 }
 

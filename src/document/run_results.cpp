@@ -139,7 +139,16 @@ void ReadCheckFile(const std::string& text, RunResults& r) {
     optional("N_Ed", m.axial);
     optional("N_cr", m.nCr);
     optional("chi", m.chi);
+    const double geometric = m.length;
     optional("L", m.length);
+    // The largest moments and torque along the member, where the checks found them.
+    double my = kNoValue, mz = kNoValue, torque = kNoValue;
+    optional("My_max", my);
+    optional("Mz_max", mz);
+    optional("T_max", torque);
+    if (my == my && mz == mz) m.spanM = std::max(m.spanM, Magnitude(my, mz));
+    if (torque == torque) m.spanT = std::fabs(torque);
+    if (!(m.length > 0)) m.length = geometric;  // no length given: the network's own
     if (!ok) {
       r.notes.push_back(Where("check.txt", l) + " is not a member row: no check data");
       return;
@@ -214,7 +223,7 @@ double MemberResult::Shear() const {
   return std::max(Magnitude(end1[1], end1[2]), Magnitude(end2[1], end2[2]));
 }
 
-double MemberResult::Torsion() const { return std::max(std::fabs(end1[3]), std::fabs(end2[3])); }
+double MemberResult::Torsion() const { return std::max({std::fabs(end1[3]), std::fabs(end2[3]), spanT}); }
 
 int RunResults::LargestDisplacement(double& size) const {
   int best = -1;
@@ -406,6 +415,7 @@ std::string ResultsToJson(const RunResults& r, int indent) {
                        {"end2", m.end2},
                        {"N", m.axial},
                        {"spanM", m.spanM},
+                       {"spanT", m.spanT},
                        {"Ncr", NumberOrNull(m.nCr)},
                        {"chi", NumberOrNull(m.chi)},
                        {"u", u},
@@ -456,6 +466,7 @@ bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why)
       m.end2 = ArrayFrom<6>(mj.at("end2"));
       m.axial = NumberFrom(mj.at("N"));
       m.spanM = NumberFrom(mj.at("spanM"));
+      m.spanT = NumberFrom(mj.at("spanT"));
       m.nCr = NumberFrom(mj.at("Ncr"));
       m.chi = NumberFrom(mj.at("chi"));
       for (const Json& v : mj.at("u")) m.utilisation.push_back(NumberFrom(v));

@@ -69,6 +69,9 @@ std::vector<char> EdgeMembers(const CBoneTree& tree) {
   for (size_t k = 0; k < tree.m_aMembers.size(); ++k) {
     const BoneMember& m = tree.m_aMembers[k];
     if (!ValidMember(m, n)) continue;
+    // A member between two supports holds nothing up, whatever its density.
+    if (IsFormSupport(tree, static_cast<size_t>(m.node1)) && IsFormSupport(tree, static_cast<size_t>(m.node2)))
+      continue;
     auto it = sides.find(key(m.node1, m.node2));
     edge[k] = (it == sides.end() || it->second <= 1) ? 1 : 0;
   }

@@ -12,7 +12,8 @@ namespace vornak {
 
 struct FormFindingOptions {
   // Force densities (kN/m, > 0): force = density x length. Edge members are the members on the network's
-  // boundary (bordering at most one network triangle); without triangles every member is inner.
+  // boundary (bordering at most one network triangle) with at least one end not a support: the free
+  // edges of a vault, the rim of a dome on columns. Without triangles every member is inner.
   double density = 1.0;
   double edgeDensity = 1.0;
   bool separateEdgeDensity = false;

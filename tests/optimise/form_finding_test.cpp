@@ -254,8 +254,13 @@ TEST(FormFinding, FreeModeBalancesEveryNodeForEitherSignAndBothDensities) {
     t.m_aLoads.push_back({i + 1, node, node, u(rng), u(rng), -3 + u(rng)});
   }
   t.m_aLoads.push_back({21, 40, 30, 0, 0, -0.5});  // a backwards range loads the nodes between its ends
+  // Two opposite sides free: their members are the edge members; those between supports are not.
+  for (int i = 1; i < m; ++i) {
+    t.m_aRestraints[i] = 0;
+    t.m_aRestraints[m * (m + 1) + i] = 0;
+  }
   const std::vector<char> edge = EdgeMembers(t);
-  EXPECT_EQ(std::count(edge.begin(), edge.end(), 1), 4 * m);
+  EXPECT_EQ(std::count(edge.begin(), edge.end(), 1), 2 * m);
   for (bool stand : {false, true})
     for (bool two : {false, true}) {
       FormFindingOptions o;
@@ -267,7 +272,7 @@ TEST(FormFinding, FreeModeBalancesEveryNodeForEitherSignAndBothDensities) {
       o.nodeLoad = 0.7;
       const FormFindingResult r = FindForm(t, s, o);
       ASSERT_TRUE(r.ok) << r.error;
-      EXPECT_EQ(r.edgeMembers, 4 * m);
+      EXPECT_EQ(r.edgeMembers, 2 * m);
       std::vector<double> q(t.m_aMembers.size());
       for (size_t k = 0; k < q.size(); ++k) q[k] = (stand ? -1 : 1) * (two && edge[k] ? 9.0 : 2.0);
       std::vector<Point3D> load(t.m_aNodes.size(), Point3D{0, 0, -0.7});

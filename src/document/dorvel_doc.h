@@ -89,6 +89,8 @@ class CDorvelDoc {
   bool OnAddVerticalLoad();
   bool OnRemoveLoad();
   bool OnEditHole();
+  // q (kN/m2) on every node by its tributary area (area_load.cpp).
+  bool OnAreaLoad();
   // Appends one load per selected node (nodes outside the network are skipped).
   void AddLoadsOnSelection(const Point3D& load);
 

@@ -13,6 +13,7 @@
 
 #include "gui/dialogs/dialog_factory.h"
 #include "gui/dialogs/progress_window.h"
+#include "gui/help_viewer.h"
 
 namespace vornak {
 
@@ -121,8 +122,11 @@ int QtUiHost::AskSaveChanges(const std::string& documentName) {
 }
 
 bool QtUiHost::OpenHelpFile(const std::string& path) {
-  if (helpOpener) return helpOpener(path);
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Q(path)).absoluteFilePath()));
+  const bool shown =
+      helpOpener ? helpOpener(path)
+                 : QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Q(path)).absoluteFilePath()));
+  // Without a browser for local files the manual opens in the program's own viewer.
+  return shown || ShowHelpViewer(path, parent_);
 }
 
 ChildResult QtUiHost::RunChild(const ChildRun& run) {

@@ -6,13 +6,14 @@
 #include <Spectra/SymGEigsSolver.h>
 
 #include <Eigen/OrderingMethods>
-#include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <numeric>
 #include <stdexcept>
+
+#include "sparse_solver.h"
 
 namespace vornak::opt {
 
@@ -42,29 +43,23 @@ namespace {
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Triplet = Eigen::Triplet<double, int>;
 
-// The one place where the buckling analysis factorises K = P^T L L^T P and solves with its halves; a
-// different sparse backend goes in here.
+// The one place where the buckling analysis factorises K = P^T L L^T P and solves with its halves.
 class SymmetricFactor {
  public:
-  bool Factorise(const SpMat& lower) {
-    llt_.compute(lower);
-    return llt_.info() == Eigen::Success;
+  // groups: the node of each equation, so that the factorisation orders nodes.
+  bool Factorise(const SpMat& lower, const std::vector<int>& groups) {
+    const SymmetricMatrix m{static_cast<int>(lower.rows()), lower.outerIndexPtr(), lower.innerIndexPtr(),
+                            lower.valuePtr()};
+    solver_.Analyse(m, groups);
+    return solver_.Factorise(m);
   }
   // y = L^-1 P x
-  void LowerSolve(const double* in, double* out, int n) const {
-    Eigen::Map<Eigen::VectorXd> y(out, n);
-    y = llt_.permutationP() * Eigen::Map<const Eigen::VectorXd>(in, n);
-    llt_.matrixL().solveInPlace(y);
-  }
+  void LowerSolve(const double* in, double* out, int) const { solver_.LowerSolve(in, out); }
   // y = P^T L^-T x
-  void UpperSolve(const double* in, double* out, int n) const {
-    Eigen::Map<Eigen::VectorXd> y(out, n);
-    Eigen::VectorXd t = llt_.matrixU().solve(Eigen::Map<const Eigen::VectorXd>(in, n));
-    y = llt_.permutationPinv() * t;
-  }
+  void UpperSolve(const double* in, double* out, int) const { solver_.UpperSolve(in, out); }
 
  private:
-  Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::AMDOrdering<int>> llt_;
+  mutable SparseSolver solver_;
 };
 
 // B = K for Spectra's Cholesky mode: the eigenproblem becomes L^-1 (-K_G) L^-T y = mu y.
@@ -222,8 +217,21 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   tg.clear();
   tg.shrink_to_fit();
 
+  k.makeCompressed();
+  std::vector<int> nodeOfEq(neq);
+  {
+    int group = 0;
+    for (int i = 0; i < total; ++i) {
+      bool any = false;
+      for (int c = 0; c < 6; ++c) {
+        const int e = eq[static_cast<size_t>(i) * 6 + c];
+        if (e >= 0) nodeOfEq[e] = group, any = true;
+      }
+      if (any) ++group;
+    }
+  }
   SymmetricFactor factor;
-  if (!factor.Factorise(k)) {
+  if (!factor.Factorise(k, nodeOfEq)) {
     res.failure = "the stiffness of the subdivided structure could not be factorised";
     return res;
   }

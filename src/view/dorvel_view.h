@@ -255,6 +255,8 @@ class CDorvelView : public DocumentView {
   };
   void ProjectNodes(const CBoneTree& tree);
   std::vector<DepthIndex> depthOrder_;
+  std::vector<DepthIndex> depthSortScratch_;
+  std::vector<ShadedFacet> shadeSortScratch_;
   std::vector<Point3D> nodeProjected_;
   std::vector<CanvasPoint> nodePixels_;
   std::vector<char> nodeOnScreen_;  // projected x and y finite

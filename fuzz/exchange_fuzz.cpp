@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string nodes = text.substr(0, cut);
       std::string members = cut == std::string::npos ? std::string() : text.substr(cut + 1);
       auto net = ParseGeneratedNetwork(nodes, &members);
+      if (!net) break;
       net->CompactNetwork();
       std::string out;
       net->WriteText(out);

@@ -79,10 +79,20 @@ enum CommandId : int {
   ID_REMOVE_OPENED_SURFACE = 32834,
   // Ctrl+T: the DXF test export to the application directory
   ID_TEST_DXF = 32829,
+  // Results display (View menu and the Results toolbar)
+  ID_RESULTS_UTILISATION = 33100,
+  ID_RESULTS_DEFORMED = 33101,
+  ID_RESULTS_AXIAL = 33102,
+  ID_RESULTS_BUCKLING = 33103,
+  ID_RESULTS_EXAGGERATE_MORE = 33104,
+  ID_RESULTS_EXAGGERATE_LESS = 33105,
+  ID_RESULTS_PANEL = 33106,
   // The designer's desktop: Redo, the hole list on a shown menu, loads per square metre
   ID_EDIT_REDO = 33200,
   ID_EDIT_HOLES = 33201,
   ID_AREA_LOAD = 33202,
+  // Form finding (33300..33399)
+  ID_FORM_FINDING = 33300,
 };
 
 }  // namespace vornak

@@ -10,7 +10,7 @@ namespace vornak {
 enum class MenuId { None, File, Edit, View, Mode, Genemize, Help, Hidden };
 
 // Toolbars by their resource numbers.
-enum class ToolbarId { None = 0, Open = 128, Main = 134, View = 136 };
+enum class ToolbarId { None = 0, Open = 128, Main = 134, View = 136, Results = 33100 };
 
 struct CommandInfo {
   int id = 0;

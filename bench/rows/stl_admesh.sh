@@ -1,28 +1,44 @@
 #!/usr/bin/env bash
-# admesh (Debian's STL tool) reading the same 200,000-triangle models as stl_bench, as a yardstick
-# for BM_ImportStl: one row per form, in bench/run.sh's table layout (median of five runs).
+# STL import next to admesh (Debian's STL tool) on the same 200,000-triangle models as stl_bench: the
+# whole `vornak-cli new stl` (read, network, save) against `admesh -e` (read, exact edge check), each
+# the median of seven runs, with the ratio and both peak memories, in bench/run.sh's table layout.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bench=build-bench/bench/stl_bench
+cli=build-bench/bin/vornak-cli
 if ! command -v admesh >/dev/null; then
-  printf '%-60s %14s %s\n' "admesh_read (admesh not installed)" "-" ""
+  printf '%-60s %14s %s\n' "stl_vs_admesh (admesh not installed)" "-" ""
   exit 0
 fi
-[ -x "$bench" ] || exit 0
+[ -x "$bench" ] && [ -x "$cli" ] || exit 0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$bench" --write-stl-files="$tmp"
-for form in ascii binary; do
-  # -c: read and summarise only, no checks or repairs.
-  /usr/bin/python3 - "$tmp/roof_$form.stl" "admesh_read/${form}_200000" <<'PY'
-import os, statistics, subprocess, sys, time
-path, name = sys.argv[1], sys.argv[2]
-times = []
-for _ in range(5):
-    t = time.perf_counter()
-    subprocess.run(["admesh", "-c", path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    times.append((time.perf_counter() - t) * 1000)
-mb = os.path.getsize(path) / 1e6
-print(f"{name:<60} {statistics.median(times):>11.3f} ms MB={mb:.4g} triangles=200000 ")
+for form in binary ascii; do
+  /usr/bin/python3 - "$tmp" "$form" "$cli" <<'PY'
+import os, resource, statistics, subprocess, sys, time
+tmp, form, cli = sys.argv[1], sys.argv[2], sys.argv[3]
+model = os.path.join(tmp, f"roof_{form}.stl")
+def run(cmd):
+    """Median wall time (ms) of seven runs and the largest peak resident size (MB) of one child."""
+    times, peak = [], 0.0
+    for _ in range(7):
+        t = time.perf_counter()
+        pid = os.fork()
+        if pid == 0:
+            fd = os.open(os.devnull, os.O_WRONLY)
+            os.dup2(fd, 1); os.dup2(fd, 2)
+            os.execv(cmd[0], cmd)
+        _, status, usage = os.wait4(pid, 0)
+        times.append((time.perf_counter() - t) * 1000)
+        if status != 0: sys.exit(f"{cmd} failed")
+        peak = max(peak, usage.ru_maxrss / 1024)
+    return statistics.median(times), peak
+ours, ours_mb = run([cli, "new", "stl", model, "-o", os.path.join(tmp, "out.dvl")])
+theirs, theirs_mb = run(["/usr/bin/admesh", "-e", model])
+goal = 1.0 if form == "binary" else 0.8
+name = f"stl_new_vs_admesh_e/{form}_200000"
+print(f"{name:<60} {ours:>11.3f} ms admesh_ms={theirs:.4g} ratio={ours / theirs:.3g} goal={goal} "
+      f"peak_MB={ours_mb:.4g} admesh_peak_MB={theirs_mb:.4g}")
 PY
 done

@@ -20,7 +20,7 @@ class CDorvelApp : public AppSettings {};
 
 class Session {
  public:
-  // appDir ends with a path separator (one is added when missing).
+  // appDir is made absolute and ends with a path separator; the exchange folder is resolved from it.
   Session(Profile& profile, UiHost& host, const std::string& appDir);
   ~Session();
 
@@ -84,6 +84,7 @@ void RegisterEditCommands(Session& s);       // edit_commands.cpp: Document Sett
 void RegisterGeneratorCommands(Session& s);  // generator_commands.cpp: Generate2, Generate3
 void RegisterExternalCommands(Session& s);   // external_commands.cpp: Generate, Optimize, report, DXF
 void RegisterAppCommands(Session& s);        // app_commands.cpp: New, Open, Save, settings, help
+void RegisterResultsCommands(Session& s);    // results_commands.cpp: the results display
 
 // A command that changes the design, run inside an UndoTransaction of the given name and scope
 // (undo_history.h): the step is kept when the command changed the design.
@@ -94,7 +95,11 @@ std::function<void()> Generator(CDorvelDoc& doc, const char* name, std::function
 // "572 nodes, 1650 members, 24 restrained nodes".
 std::string NetworkSummary(const CDorvelDoc& doc);
 
-// The application directory: $VORNAK_APPDIR when set, else the folder of the running program.
+// form_finding_commands.cpp: Form Finding
+void RegisterFormFindingCommands(Session& s);
+
+// The application directory: $VORNAK_APPDIR when set, else the folder of the running program; absolute,
+// ending with a separator.
 std::string ResolveAppDir(const std::string& programFolder);
 
 }  // namespace vornak

@@ -8,40 +8,46 @@ namespace vornak {
 
 static_assert(std::endian::native == std::endian::little, "archive code assumes a little-endian host");
 
-void ArchiveWriter::WriteInt32(int32_t v) { WriteBytes(&v, 4); }
-
-void ArchiveWriter::WriteDouble(double v) { WriteBytes(&v, 8); }
-
-void ArchiveWriter::WriteBytes(const void* data, size_t n) {
-  buf_.append(static_cast<const char*>(data), n);
-  MaybeFlush();
+void ArchiveWriter::WriteBytesSlowly(const void* data, size_t n) {
+  if (!chunk_) {
+    buf_.append(static_cast<const char*>(data), n);
+    return;
+  }
+  Flush();
+  if (n >= kChunk) {
+    if (ok_ && !sink_(static_cast<const char*>(data), n)) ok_ = false;
+    return;
+  }
+  std::memcpy(chunk_.get(), data, n);
+  used_ = n;
 }
 
 bool ArchiveWriter::Flush() {
-  if (sink_ && !buf_.empty()) {
-    if (ok_ && !sink_(buf_.data(), buf_.size())) ok_ = false;
-    buf_.clear();
+  if (chunk_ && used_ > 0) {
+    if (ok_ && !sink_(chunk_.get(), used_)) ok_ = false;
+    used_ = 0;
   }
   return ok_;
 }
 
 void ArchiveWriter::WriteString(std::string_view s) {
   size_t len = s.size();
+  const unsigned char mark8 = 0xFF;
   if (len < 255) {
-    buf_.push_back(static_cast<char>(len));
+    const unsigned char l8 = static_cast<unsigned char>(len);
+    WriteBytes(&l8, 1);
   } else if (len < 0xFFFE) {
-    buf_.push_back(static_cast<char>(0xFF));
+    WriteBytes(&mark8, 1);
     uint16_t l16 = static_cast<uint16_t>(len);
     WriteBytes(&l16, 2);
   } else {
-    buf_.push_back(static_cast<char>(0xFF));
+    WriteBytes(&mark8, 1);
     uint16_t mark = 0xFFFF;
     WriteBytes(&mark, 2);
     uint32_t l32 = static_cast<uint32_t>(len);
     WriteBytes(&l32, 4);
   }
-  buf_.append(s.data(), len);
-  MaybeFlush();
+  if (len > 0) WriteBytes(s.data(), len);
 }
 
 void ArchiveReader::Need(size_t n) const {

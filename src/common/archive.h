@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,27 +25,37 @@ class ArchiveError : public std::runtime_error {
 
 class ArchiveWriter {
  public:
-  // With a sink, the bytes go out in pieces of about a megabyte instead of collecting in memory; the
-  // sink returns false on a failed write. Flush sends what is left.
+  // With a sink, the bytes go out in pieces of a megabyte instead of collecting in memory; the sink
+  // returns false on a failed write. Flush sends what is left.
   using Sink = std::function<bool(const char* data, size_t n)>;
   ArchiveWriter() = default;
-  explicit ArchiveWriter(Sink sink) : sink_(std::move(sink)) {}
+  explicit ArchiveWriter(Sink sink) : sink_(std::move(sink)), chunk_(new char[kChunk]) {}
   bool Flush();
   bool ok() const { return ok_; }
 
-  void WriteInt32(int32_t v);
-  void WriteDouble(double v);
+  // Inline, since a large network is written a few bytes at a time, millions of times.
+  void WriteInt32(int32_t v) { WriteBytes(&v, 4); }
+  void WriteDouble(double v) { WriteBytes(&v, 8); }
   void WriteString(std::string_view s);
-  void WriteBytes(const void* data, size_t n);
+  void WriteBytes(const void* data, size_t n) {
+    if (chunk_ && n <= kChunk - used_) {
+      std::memcpy(chunk_.get() + used_, data, n);
+      used_ += n;
+      return;
+    }
+    WriteBytesSlowly(data, n);
+  }
+  // Without a sink: everything written so far.
   const std::string& bytes() const { return buf_; }
   std::string& bytes() { return buf_; }
 
  private:
-  void MaybeFlush() {
-    if (sink_ && buf_.size() >= (1u << 20)) Flush();
-  }
+  static constexpr size_t kChunk = size_t{1} << 20;
+  void WriteBytesSlowly(const void* data, size_t n);
   std::string buf_;
   Sink sink_;
+  std::unique_ptr<char[]> chunk_;  // with a sink: the piece being filled
+  size_t used_ = 0;
   bool ok_ = true;
 };
 

@@ -1,20 +1,16 @@
 // Whole-file text helpers.
 #include "common/text_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 namespace vornak {
 
 int WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 1;
-  size_t n = text.empty() ? 0 : std::fwrite(text.data(), 1, text.size(), f);
-  int closed = std::fclose(f);
-  return (n == text.size() && closed == 0) ? 0 : 1;
+  return WriteFileAtomically(path, text);
 }
 
 int ReadTextFile(const std::string& path, std::string& out) {
@@ -33,86 +29,72 @@ int ReadTextFile(const std::string& path, std::string& out) {
   return 0;
 }
 
-namespace {
-FileFaultHook g_faultHook = nullptr;
-bool Fault(const char* stage) { return g_faultHook && g_faultHook(stage); }
-}  // namespace
-
-void SetFileFaultHookForTesting(FileFaultHook hook) { g_faultHook = hook; }
-
-AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
-
-void AtomicFileWriter::Abandon() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  if (!temp_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(temp_, ec);
-    temp_.clear();
-  }
+bool AtomicFileWriter::Open(const std::string& path, ReplaceMode mode) {
+  error_.clear();
+  open_ = file_.Begin(path, mode, error_);
+  return open_;
 }
 
-bool AtomicFileWriter::Open(const std::string& path) {
-  namespace fs = std::filesystem;
-  Abandon();
-  failed_ = false;
-  target_ = path;
-  if (Fault("open")) return false;
-  fs::path target(path);
-  std::random_device rd;
-  for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-    temp_ =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000)))
-            .string();
-    file_ = std::fopen(temp_.c_str(), "wbx");  // exclusive: never reuse someone else's file
-  }
-  if (!file_) temp_.clear();
-  return file_ != nullptr;
-}
-
-bool AtomicFileWriter::Write(const char* data, size_t n) {
-  if (!file_ || failed_) return false;
-  if (n > 0 && (std::fwrite(data, 1, n, file_) != n || Fault("write"))) failed_ = true;
-  return !failed_;
-}
+bool AtomicFileWriter::Write(const char* data, size_t n) { return open_ && file_.Write(data, n); }
 
 int AtomicFileWriter::Commit() {
-  if (!file_) return 1;
-  bool ok = !failed_ && !Fault("write");
-  ok = (std::fflush(file_) == 0) && ok;
-  ok = (std::fclose(file_) == 0) && ok && !Fault("close");
-  file_ = nullptr;
-  std::error_code ec;
-  if (ok && Fault("rename")) ok = false;
-  if (ok) {
-    std::filesystem::rename(temp_, target_, ec);
-    ok = !ec;
+  if (!open_) {
+    if (error_.empty()) error_ = "nothing to commit";
+    return 1;
   }
-  if (ok) temp_.clear();
-  Abandon();
-  return ok ? 0 : 1;
+  open_ = false;
+  return file_.Commit(error_) ? 0 : 1;
 }
 
-int WriteFileAtomically(const std::string& path, const std::string& bytes) {
+void AtomicFileWriter::Discard() {
+  if (open_) error_ = file_.WriteFailure();
+  open_ = false;
+  file_.Abandon();
+}
+
+namespace {
+
+int WriteWhole(const std::string& path, const std::string& bytes, ReplaceMode mode, std::string* error) {
   AtomicFileWriter w;
-  if (!w.Open(path)) return 1;
-  w.Write(bytes.data(), bytes.size());
-  return w.Commit();
+  int result = 1;
+  if (w.Open(path, mode)) {
+    w.Write(bytes.data(), bytes.size());
+    result = w.Commit();
+  }
+  if (result != 0 && error) *error = w.Error();
+  return result;
+}
+
+}  // namespace
+
+int WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  return WriteWhole(path, bytes, ReplaceMode::kExchangeFile, nullptr);
+}
+
+int SaveUserFile(const std::string& path, const std::string& bytes, std::string* error) {
+  return WriteWhole(path, bytes, ReplaceMode::kUserFile, error);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  // Reserving the size up front keeps a large file from costing twice its size while it is read.
+  // Read straight into a string of the file's size: a large model is neither copied through a small
+  // buffer nor held twice while it is read. A file that grows or shrinks meanwhile is read as it is.
   std::error_code ec;
+  size_t size = 0;
   if (std::filesystem::is_regular_file(path, ec)) {
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > 0) out.reserve(static_cast<size_t>(size));
+    auto s = std::filesystem::file_size(path, ec);
+    if (!ec) size = static_cast<size_t>(s);
   }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  size_t have = 0;
+  for (;;) {
+    if (out.size() - have < 65536) out.resize(std::max(have + 65536, size + 1));
+    size_t n = std::fread(out.data() + have, 1, out.size() - have, f);
+    have += n;
+    if (n == 0 || std::feof(f) || std::ferror(f)) break;
+  }
+  out.resize(have);
   bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;

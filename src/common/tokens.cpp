@@ -102,6 +102,13 @@ double TokenNumber(std::string_view s) {
   return ParseNumberAt(s, i, len);
 }
 
+bool WholeTokenNumber(std::string_view s, double& value) {
+  size_t len = NumberPrefix(s, 0);
+  if (len == 0 || len != s.size()) return false;
+  value = ParseNumberAt(s, 0, len);
+  return true;
+}
+
 bool ParseIntField(std::string_view s, int& value) {
   size_t i = 0;
   while (i < s.size() && IsSpace(s[i])) ++i;

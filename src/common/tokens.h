@@ -19,6 +19,10 @@ int TokenInt(std::string_view token);
 // range reads as an infinity with its sign, a tiny one as zero, as the C library's reader does.
 double TokenNumber(std::string_view token);
 
+// A token that is one decimal number in TokenNumber's form and nothing else; a magnitude beyond the
+// double range reads as an infinity with its sign. False (value untouched) for anything else.
+bool WholeTokenNumber(std::string_view token, double& value);
+
 // The integer value of a version string (leading white space, optional sign, leading digits).
 inline int VersionValue(std::string_view version) { return TokenInt(version); }
 

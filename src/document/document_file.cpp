@@ -35,7 +35,9 @@ void ReadResultsSidecar(CDorvelDoc& doc, const std::string& path) {
     doc.m_results = RunResults();
     doc.SetStatusNote("Results not read: " + name + " belongs to another state of the design (" +
                       kResultsOutOfDate + ").");
+    return;
   }
+  doc.UpdateAllViews(kHintResults);
 }
 
 // Current results go beside the design; any other file there would describe another state of it.
@@ -99,15 +101,23 @@ const char* OpenDocumentBytes(CDorvelDoc& doc, const std::string& bytes, const s
   return nullptr;
 }
 
-const char* SaveDocumentFile(CDorvelDoc& doc, const std::string& path) {
+const char* SaveDocumentFile(CDorvelDoc& doc, const std::string& path, std::string* reason) {
   if (!doc.View()) return kMsgSaveFailed;
   // The results first: should the design's write fail after them, their fingerprint no longer matches
   // the design on disk and the next open leaves them out.
   if (WriteResultsSidecar(doc, path) != 0) return kMsgSaveFailed;
   AtomicFileWriter file;
-  if (!file.Open(path)) return kMsgSaveFailed;
+  if (!file.Open(path, ReplaceMode::kUserFile)) {
+    if (reason) *reason = file.Error();
+    return kMsgSaveFailed;
+  }
   ArchiveWriter ar([&file](const char* data, size_t n) { return file.Write(data, n); });
-  if (!doc.WriteArchive(ar) || !ar.Flush() || file.Commit() != 0) return kMsgSaveFailed;
+  const bool written = doc.WriteArchive(ar) && ar.Flush();
+  if (!written) file.Discard();
+  if (!written || file.Commit() != 0) {
+    if (reason) *reason = file.Error();
+    return kMsgSaveFailed;
+  }
   doc.SetPathName(path);
   doc.SetModifiedFlag(false);
   return nullptr;

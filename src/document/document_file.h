@@ -20,7 +20,9 @@ const char* OpenDocumentFile(CDorvelDoc& doc, const std::string& path, DocumentV
 const char* OpenDocumentBytes(CDorvelDoc& doc, const std::string& bytes, const std::string& path,
                               DocumentView& scratch);
 
-// 0 on success; otherwise the message to show (the file on disk is untouched).
-const char* SaveDocumentFile(CDorvelDoc& doc, const std::string& path);
+// 0 on success; otherwise the message to show (the file on disk is untouched), with reason (when
+// given) naming the file and why. A symbolic link is written through to its target; the file's mode,
+// owner and hard links are kept; a file the user may not write is refused.
+const char* SaveDocumentFile(CDorvelDoc& doc, const std::string& path, std::string* reason = nullptr);
 
 }  // namespace vornak

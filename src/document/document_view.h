@@ -24,6 +24,8 @@ enum UpdateHint : int {
   kHintBone = 0x08,
   kHintOptimised = 0x10,
   kHintLoads = 0x20,
+  // A run's results arrived: the view shows them unless it already shows one of them.
+  kHintResults = 0x40,
 };
 
 }  // namespace vornak

@@ -63,6 +63,7 @@ int CDorvelDoc::ReadRunResults() {
   std::string note;
   for (const std::string& n : notes) note += (note.empty() ? "Results: " : "; ") + n;
   SetStatusNote(note);
+  UpdateAllViews(kHintResults);
   return 0;
 }
 
@@ -96,9 +97,13 @@ int CDorvelDoc::WriteDxf(const std::string& path) {
     return 0;
   }
   std::string target = path.empty() ? AppFile("opt.dxf") : path;
-  int result = WriteTextFile(target, DxfText(m_pBoneTree->m_aFaces, m_pTreeInput->modelSize[0] * 1000));
+  // A user's file keeps its link, mode and owner; the fixed test export in the application folder is
+  // made fresh like the exchange files there. A full disk or a refusal keeps the previous DXF.
+  const std::string text = DxfText(m_pBoneTree->m_aFaces, m_pTreeInput->modelSize[0] * 1000);
+  std::string reason = target + ": cannot be written";
+  int result = path.empty() ? WriteFileAtomically(target, text) : SaveUserFile(target, text, &reason);
   if (result != 0)
-    m_host.MessageBox("Cannot write the file " + target + ".");
+    m_host.MessageBox("Cannot write the file " + target + ".\n" + reason);
   else
     ReportStatus("Wrote " + std::to_string(m_pBoneTree->m_aFaces.size()) + " faces to " + target);
   return result;

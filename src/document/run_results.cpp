@@ -2,6 +2,7 @@
 #include "document/run_results.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -139,7 +140,16 @@ void ReadCheckFile(const std::string& text, RunResults& r) {
     optional("N_Ed", m.axial);
     optional("N_cr", m.nCr);
     optional("chi", m.chi);
+    const double geometric = m.length;
     optional("L", m.length);
+    // The largest moments and torque along the member, where the checks found them.
+    double my = kNoValue, mz = kNoValue, torque = kNoValue;
+    optional("My_max", my);
+    optional("Mz_max", mz);
+    optional("T_max", torque);
+    if (my == my && mz == mz) m.spanM = std::max(m.spanM, Magnitude(my, mz));
+    if (torque == torque) m.spanT = std::fabs(torque);
+    if (!(m.length > 0)) m.length = geometric;  // no length given: the network's own
     if (!ok) {
       r.notes.push_back(Where("check.txt", l) + " is not a member row: no check data");
       return;
@@ -192,6 +202,14 @@ double NumberFrom(const Json& j) {
   throw std::runtime_error("a number was expected");
 }
 
+// A node number of the file: a whole number in the int range (the network check comes later).
+int32_t NodeFrom(const Json& j) {
+  if (!j.is_number_integer()) throw std::runtime_error("a node number was expected");
+  const long long v = j.get<long long>();
+  if (v < 1 || v > INT32_MAX) throw std::runtime_error("a node number out of range");
+  return static_cast<int32_t>(v - 1);
+}
+
 template <size_t N>
 std::array<double, N> ArrayFrom(const Json& j) {
   if (!j.is_array() || j.size() != N)
@@ -214,7 +232,7 @@ double MemberResult::Shear() const {
   return std::max(Magnitude(end1[1], end1[2]), Magnitude(end2[1], end2[2]));
 }
 
-double MemberResult::Torsion() const { return std::max(std::fabs(end1[3]), std::fabs(end2[3])); }
+double MemberResult::Torsion() const { return std::max({std::fabs(end1[3]), std::fabs(end2[3]), spanT}); }
 
 int RunResults::LargestDisplacement(double& size) const {
   int best = -1;
@@ -406,6 +424,7 @@ std::string ResultsToJson(const RunResults& r, int indent) {
                        {"end2", m.end2},
                        {"N", m.axial},
                        {"spanM", m.spanM},
+                       {"spanT", m.spanT},
                        {"Ncr", NumberOrNull(m.nCr)},
                        {"chi", NumberOrNull(m.chi)},
                        {"u", u},
@@ -426,7 +445,7 @@ bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why)
       why = "not a results file";
       return false;
     }
-    if (j.at("version").get<int>() != kVersion) {
+    if (!j.at("version").is_number_integer() || j.at("version").get<long long>() != kVersion) {
       why = "results of another version";
       return false;
     }
@@ -448,14 +467,16 @@ bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why)
     if (!members.is_array()) throw std::runtime_error("members is not a list");
     for (const Json& mj : members) {
       MemberResult m;
-      m.node1 = mj.at("node1").get<int32_t>() - 1;
-      m.node2 = mj.at("node2").get<int32_t>() - 1;
+      m.node1 = NodeFrom(mj.at("node1"));
+      m.node2 = NodeFrom(mj.at("node2"));
       m.width = NumberFrom(mj.at("width"));
       m.length = NumberFrom(mj.at("length"));
       m.end1 = ArrayFrom<6>(mj.at("end1"));
       m.end2 = ArrayFrom<6>(mj.at("end2"));
       m.axial = NumberFrom(mj.at("N"));
       m.spanM = NumberFrom(mj.at("spanM"));
+      // Files of the first release of this format have no torque along the member.
+      m.spanT = mj.contains("spanT") ? NumberFrom(mj.at("spanT")) : 0.0;
       m.nCr = NumberFrom(mj.at("Ncr"));
       m.chi = NumberFrom(mj.at("chi"));
       for (const Json& v : mj.at("u")) m.utilisation.push_back(NumberFrom(v));

@@ -24,6 +24,7 @@ struct MemberResult {
   std::array<double, 6> end2{};
   double axial = 0.0;  // N_Ed, tension positive (kN)
   double spanM = 0.0;  // the largest bending moment along the member (kNm)
+  double spanT = 0.0;  // the largest torque along the member (kNm), when the checks give it
   double nCr = kNoValue;
   double chi = kNoValue;
   std::vector<double> utilisation;  // one per RunResults::checkNames; empty without check data

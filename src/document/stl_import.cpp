@@ -21,6 +21,12 @@ std::string LowerExtension(const std::string& name) {
   return ext;
 }
 
+std::string Skipped(size_t count) {
+  return FormatInt(static_cast<long long>(count)) +
+         (count == 1 ? " degenerate triangle (a repeated corner or no area) was skipped"
+                     : " degenerate triangles (a repeated corner or no area) were skipped");
+}
+
 bool ExtentsFinite(const StlNetwork& net) {
   return std::isfinite(net.max.x - net.min.x) && std::isfinite(net.max.y - net.min.y) &&
          std::isfinite(net.max.z - net.min.z);
@@ -55,34 +61,44 @@ void CDorvelDoc::ImportStl() {
     UpdateAllViews(kHintBone | kHintOptimised);
     return;
   }
-  std::vector<StlPolygon> polygons;
-  std::vector<Point3D> normals;
-  StlFormat format = ReadStl(bytes, polygons, normals, 1.0);
+  StlTextError textError;
+  StlNetwork net;
+  bool finite = true;
+  StlFormat format = ReadStlNetwork(bytes, net, finite, &textError);
   uint32_t announced = BinaryStlCount(bytes);
   size_t held = bytes.size() < 84 ? 0 : (bytes.size() - 84) / 50;
+  const bool upperCase = format == StlFormat::kAscii && finite && net.triangles.empty() &&
+                         net.degenerate == 0 && StlHasUpperCaseKeywords(bytes);
   bytes = std::string();
 
-  std::string refusal;
-  StlNetwork net;
-  if (format == StlFormat::kShortBinary) {
-    refusal = "The file " + Quoted(path) + " is cut short: its binary STL header announces " +
+  std::string message;
+  if (format == StlFormat::kBadVertex) {
+    message = "The file " + Quoted(path) + " was not imported: line " +
+              FormatInt(static_cast<long long>(textError.line)) + " (" + textError.text + ") holds \"" +
+              textError.token + "\", which is not a number. The new design is empty.";
+  } else if (upperCase) {
+    net = StlNetwork();
+    message = "The file " + Quoted(path) +
+              " holds no STL triangles: its keywords are written in upper case (such as \"VERTEX\"), and "
+              "only lower-case keywords (\"facet\", \"outer loop\", \"vertex\", \"endloop\") are read. "
+              "The new design is empty.";
+  } else if (format == StlFormat::kShortBinary) {
+    message = "The file " + Quoted(path) + " is cut short: its binary STL header announces " +
               FormatInt(announced) + " triangles, but it is only long enough for " + FormatInt(held) +
               ". The new design is empty.";
-  } else if (!StlCoordinatesFinite(polygons)) {
-    refusal = "The file " + Quoted(path) +
+  } else if (!finite) {
+    message = "The file " + Quoted(path) +
               " holds a coordinate that is not a finite number (such as 1e400). The new design is empty.";
-  } else {
-    BuildStlNetwork(polygons, normals, net);
-    if (!ExtentsFinite(net)) {
-      net = StlNetwork();
-      refusal = "The file " + Quoted(path) +
-                " holds coordinates too far apart to compute with. The new design is empty.";
-    } else if (net.triangles.empty()) {
-      refusal = "The file " + Quoted(path) + " holds no STL triangles; nothing usable was imported.";
-    }
+  } else if (!ExtentsFinite(net)) {
+    net = StlNetwork();
+    message = "The file " + Quoted(path) +
+              " holds coordinates too far apart to compute with. The new design is empty.";
+  } else if (net.triangles.empty()) {
+    message = "The file " + Quoted(path) + " holds no STL triangles; nothing usable was imported.";
+    if (net.degenerate > 0) message += " " + Skipped(net.degenerate) + ".";
+  } else if (net.degenerate > 0) {
+    message = "The file " + Quoted(path) + " was imported; " + Skipped(net.degenerate) + ".";
   }
-  polygons = std::vector<StlPolygon>();
-  normals = std::vector<Point3D>();
 
   NormaliseStlNetwork(net);
   CBoneTree& tree = ReplaceNetwork();
@@ -99,7 +115,7 @@ void CDorvelDoc::ImportStl() {
   m_dModelSizeZ = 1.0;
   if (m_pTreeInput) m_pTreeInput->modelSize = {1.0, 1.0, 1.0};
   m_host.EndWaitCursor();
-  if (!refusal.empty()) m_host.MessageBox(refusal);
+  if (!message.empty()) m_host.MessageBox(message);
   UpdateAllViews(kHintBone | kHintOptimised);
 }
 

@@ -440,6 +440,69 @@ const std::map<int, Painter>& Painters() {
          p.drawPolygon(QPolygon({QPoint(9, 9), QPoint(13, 9), QPoint(13, 14), QPoint(9, 14)}));
          p.setBrush(Qt::NoBrush);
        }},
+      // The results display, in the colours it draws with.
+      {ID_RESULTS_UTILISATION,
+       [](QPainter& p) {
+         const QColor scale[4] = {QColor(0, 60, 255), QColor(0, 190, 60), QColor(245, 220, 0),
+                                  QColor(230, 0, 0)};
+         for (int i = 0; i < 4; ++i) p.fillRect(1 + i * 4 - (i == 3), 1, 3 + (i == 3), 13, scale[i]);
+       }},
+      {ID_RESULTS_DEFORMED,
+       [](QPainter& p) {
+         p.setPen(kLight);
+         p.drawLine(1, 4, 14, 4);
+         p.setPen(QPen(kBlue, 2));
+         QPainterPath bent;
+         bent.moveTo(1, 4);
+         bent.quadTo(7.5, 18, 14, 4);
+         p.drawPath(bent);
+       }},
+      {ID_RESULTS_AXIAL,
+       [](QPainter& p) {
+         p.fillRect(1, 2, 14, 4, QColor(0, 90, 230));
+         p.fillRect(1, 9, 14, 2, QColor(220, 40, 20));
+       }},
+      {ID_RESULTS_BUCKLING,
+       [](QPainter& p) {
+         p.setPen(kLight);
+         p.drawLine(1, 7, 14, 7);
+         p.setPen(QPen(kBlue, 2));
+         QPainterPath wave;
+         wave.moveTo(1, 7);
+         wave.cubicTo(4, -1, 6, -1, 8, 7);
+         wave.cubicTo(10, 15, 12, 15, 14, 7);
+         p.drawPath(wave);
+       }},
+      {ID_RESULTS_EXAGGERATE_MORE,
+       [](QPainter& p) {
+         p.fillRect(3, 6, 10, 3, kInk);
+         p.fillRect(6, 3, 3, 10, kInk);
+       }},
+      {ID_RESULTS_EXAGGERATE_LESS, [](QPainter& p) { p.fillRect(3, 6, 10, 3, kInk); }},
+      {ID_RESULTS_PANEL,
+       [](QPainter& p) {
+         p.setPen(kInk);
+         p.drawRect(1, 1, 13, 12);
+         for (int y : {4, 7, 10}) {
+           p.fillRect(3, y, 4, 2,
+                      y == 4   ? QColor(230, 0, 0)
+                      : y == 7 ? QColor(245, 220, 0)
+                               : QColor(0, 190, 60));
+           p.fillRect(8, y, 5, 2, kGrey);
+         }
+       }},
+      // Form finding: a funicular arch standing on two supports, with its loads.
+      {ID_FORM_FINDING,
+       [](QPainter& p) {
+         p.setPen(kMember);
+         QPolygon arch;
+         for (int x = 1; x <= 14; x += 1) arch << QPoint(x, 13 - (x - 1) * (14 - x) * 8 / 42);
+         p.drawPolyline(arch);
+         p.setPen(kInk);
+         p.drawLine(0, 14, 3, 14);
+         p.drawLine(12, 14, 15, 14);
+         for (int x : {4, 8, 11}) DownArrow(p, x, 0, 4, kRed);
+       }},
   };
   return painters;
 }

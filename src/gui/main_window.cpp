@@ -20,6 +20,7 @@
 #include "common/number_format.h"
 #include "gui/icons.h"
 #include "gui/qt_ui_host.h"
+#include "gui/results_panel.h"
 #include "gui/view_widget.h"
 #include "resources/command_ids.h"
 
@@ -47,10 +48,13 @@ QKeySequence TableKey(const char* key) {
 }
 
 // The commands the main window handles itself.
-bool IsFrameCommand(int id) { return id == ID_APP_EXIT || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR; }
+bool IsFrameCommand(int id) {
+  return id == ID_APP_EXIT || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR || id == ID_RESULTS_PANEL;
+}
 
 bool HasCheck(int id) {
-  return CDorvelView::HasCheckMark(id) || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR;
+  return CDorvelView::HasCheckMark(id) || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR ||
+         id == ID_RESULTS_PANEL;
 }
 
 }  // namespace
@@ -69,6 +73,9 @@ MainWindow::MainWindow(Session& session, Profile& profile, QtUiHost& host)
   BuildMenus();
   BuildToolbars();
   BuildStatusBar();
+  results_ = new ResultsPanel(session_, view_, statusBar(), this);
+  addDockWidget(Qt::RightDockWidgetArea, results_);
+  results_->hide();
   host_.SetParent(this);
   // Toolbar buttons follow the state between commands, as an idle update would.
   idle_ = new QTimer(this);
@@ -137,8 +144,9 @@ void MainWindow::BuildToolbars() {
     const char* title;
   };
   // The bands in the order the frame adds them.
-  const Bar bars[3] = {{ToolbarId::Open, "toolbarOpen", "Open"},
+  const Bar bars[4] = {{ToolbarId::Open, "toolbarOpen", "Open"},
                        {ToolbarId::View, "toolbarView", "View"},
+                       {ToolbarId::Results, "toolbarResults", "Results"},
                        {ToolbarId::Main, "toolbarMain", "Main"}};
   for (const Bar& b : bars) {
     // The editing toolbar is too long to share a row with the others, as the rebar would wrap it.
@@ -202,6 +210,8 @@ void MainWindow::ExecuteCommand(int id) {
     toolbars_[ToolbarId::Main]->setVisible(!shown);
   } else if (id == ID_VIEW_STATUS_BAR) {
     statusBar()->setVisible(statusBar()->isHidden());
+  } else if (id == ID_RESULTS_PANEL) {
+    results_->setVisible(results_->isHidden());
   } else {
     session_.Execute(id);
   }
@@ -215,6 +225,7 @@ void MainWindow::UpdateCommandUi() {
       action->setEnabled(true);
       if (id == ID_VIEW_TOOLBAR) action->setChecked(!toolbars_[ToolbarId::Open]->isHidden());
       if (id == ID_VIEW_STATUS_BAR) action->setChecked(!statusBar()->isHidden());
+      if (id == ID_RESULTS_PANEL) action->setChecked(results_ && !results_->isHidden());
       continue;
     }
     action->setEnabled(id != ID_FILE_MRU_FILE1 && router.IsEnabled(id));
@@ -223,6 +234,7 @@ void MainWindow::UpdateCommandUi() {
   UpdateUndoTexts();
   UpdateStatusMessage();
   UpdateRecentFiles();
+  if (results_) results_->Refresh();
   // A results file left out on open, or a run's missing check data: said once in the status bar.
   const std::string note = session_.Doc().TakeStatusNote();
   if (!note.empty()) statusBar()->showMessage(Q(note), 20000);

@@ -19,6 +19,7 @@ namespace vornak {
 
 class Profile;
 class QtUiHost;
+class ResultsPanel;
 class Session;
 class ViewWidget;
 
@@ -38,6 +39,7 @@ class MainWindow : public QMainWindow {
   // The actions of the recent-file list, in menu order.
   const std::vector<QAction*>& RecentActions() const { return recent_; }
   ViewWidget* View() const { return view_; }
+  ResultsPanel* Results() const { return results_; }
   QToolBar* Toolbar(ToolbarId id) const;
   QLabel* CoordinatePane(int axis) const { return panes_[axis]; }
   void ShowCoordinates(double x, double y, double z, bool now);
@@ -65,6 +67,7 @@ class MainWindow : public QMainWindow {
   Profile& profile_;
   QtUiHost& host_;
   ViewWidget* view_ = nullptr;
+  ResultsPanel* results_ = nullptr;
   std::map<int, QAction*> actions_;
   std::vector<QAction*> recent_;
   std::map<ToolbarId, QToolBar*> toolbars_;

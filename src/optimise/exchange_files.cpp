@@ -2,6 +2,8 @@
 #include "optimise/exchange_files.h"
 
 #include <climits>
+#include <cmath>
+#include <string_view>
 
 #include "common/number_format.h"
 #include "common/tokens.h"
@@ -25,6 +27,35 @@ int32_t ZeroBased(const std::string& token) {
   return v < INT_MIN ? INT_MIN : static_cast<int32_t>(v);
 }
 
+// The tokens of an exchange file with the 1-based line each starts on, so a refusal can name it.
+struct LineTokens {
+  std::vector<std::string> tokens;
+  std::vector<int> lines;
+};
+
+LineTokens SplitWithLines(const std::string& text, std::string_view separators) {
+  LineTokens out;
+  int line = 1;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (separators.find(text[i]) != std::string_view::npos) {
+      line += text[i] == '\n';
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && separators.find(text[end]) == std::string_view::npos) ++end;
+    out.tokens.emplace_back(text, i, end - i);
+    out.lines.push_back(line);
+    i = end;
+  }
+  return out;
+}
+
+void Refuse(std::string* error, const char* file, int line, const std::string& token, const char* why) {
+  if (error) *error = std::string(file) + " line " + std::to_string(line) + ": " + token + " " + why;
+}
+
 }  // namespace
 
 std::string LoadFileText(const CBoneTree& tree) {
@@ -39,25 +70,41 @@ std::string LoadFileText(const CBoneTree& tree) {
   return s;
 }
 
-std::vector<MemberSection> ParseOptimisedMembers(const std::string& content) {
-  std::vector<std::string> tokens;
-  SplitTokens(content, " ,\t\n\r", tokens);
+std::vector<MemberSection> ParseOptimisedMembers(const std::string& content, std::string* error) {
+  const LineTokens t = SplitWithLines(content, " ,\t\n\r");
   std::vector<MemberSection> sections;
-  sections.reserve(tokens.size() / 4);
-  for (size_t i = 0; i + 4 <= tokens.size(); i += 4)
-    sections.push_back({ZeroBased(tokens[i + 1]), ZeroBased(tokens[i + 2]), TokenNumber(tokens[i + 3])});
+  sections.reserve(t.tokens.size() / 4);
+  for (size_t i = 0; i + 4 <= t.tokens.size(); i += 4) {
+    const double size = TokenNumber(t.tokens[i + 3]);
+    // Written as a negated test so that NaN is refused too.
+    if (!(size > 0 && size <= kLargestMemberSize)) {
+      Refuse(error, "optmem.txt", t.lines[i + 3], t.tokens[i + 3],
+             std::isfinite(size) ? "is not a usable member size" : "is not a finite number");
+      return {};
+    }
+    sections.push_back({ZeroBased(t.tokens[i + 1]), ZeroBased(t.tokens[i + 2]), size});
+  }
   return sections;
 }
 
-std::unique_ptr<CBoneTree> ParseGeneratedNetwork(const std::string& nodeText, const std::string* memberText) {
+std::unique_ptr<CBoneTree> ParseGeneratedNetwork(const std::string& nodeText, const std::string* memberText,
+                                                 std::string* error) {
   const char* separators = " ,\t\n\r";
   auto network = std::make_unique<CBoneTree>();
+  const LineTokens t = SplitWithLines(nodeText, separators);
+  network->m_aNodes.reserve(t.tokens.size() / 4);
+  for (size_t i = 0; i + 4 <= t.tokens.size(); i += 4) {
+    double xyz[3];
+    for (int k = 0; k < 3; ++k) {
+      xyz[k] = TokenNumber(t.tokens[i + 1 + k]);
+      if (!std::isfinite(xyz[k])) {
+        Refuse(error, "node.txt", t.lines[i + 1 + k], t.tokens[i + 1 + k], "is not a finite number");
+        return nullptr;
+      }
+    }
+    network->m_aNodes.push_back({xyz[0], xyz[1], xyz[2], 0});
+  }
   std::vector<std::string> tokens;
-  SplitTokens(nodeText, separators, tokens);
-  network->m_aNodes.reserve(tokens.size() / 4);
-  for (size_t i = 0; i + 4 <= tokens.size(); i += 4)
-    network->m_aNodes.push_back(
-        {TokenNumber(tokens[i + 1]), TokenNumber(tokens[i + 2]), TokenNumber(tokens[i + 3]), 0});
   if (memberText) {
     SplitTokens(*memberText, separators, tokens);
     network->m_aMembers.reserve(tokens.size() / 3);

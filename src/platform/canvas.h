@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vornak {
@@ -100,6 +101,9 @@ class Canvas {
   virtual void SetInvert(bool invert) = 0;
   // Erases to white.
   virtual void Clear() = 0;
+  // One line of text in the device's small interface font, its top left corner at (x, y); the results
+  // display labels its scales with it. A device without text draws nothing.
+  virtual void Text(int x, int y, const std::string& text, Colour colour) {}
 
  protected:
   virtual void PenChanged() {}

@@ -1,6 +1,7 @@
 // RecordingCanvas keeps every drawing call with the pen and brush it used, so tests can read a paint.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -29,6 +30,7 @@ class RecordingCanvas : public Canvas {
   void Rectangle(int left, int top, int right, int bottom) override;
   void SetInvert(bool invert) override { invert_ = invert; }
   void Clear() override;
+  void Text(int x, int y, const std::string& text, Colour colour) override { texts.push_back(text); }
   // Batches are kept as the single calls they stand for, and counted.
   void Lines(const CanvasLine* lines, int count) override {
     ++lineBatches;
@@ -43,6 +45,7 @@ class RecordingCanvas : public Canvas {
   int lineBatches = 0;
   int polygonBatches = 0;
   int penSelections = 0;
+  std::vector<std::string> texts;  // every line of text, in order
 
  protected:
   void PenChanged() override { ++penSelections; }

@@ -95,7 +95,9 @@ uint64_t Mix(uint64_t h) {
 constexpr int kCellExponent = 40;
 
 uint64_t CellOf(double x) {
-  double c = std::floor(std::ldexp(x, kCellExponent)) + 0.0;  // -0.0 and +0.0 share a cell
+  // A multiplication by 2^40 is exact (an overflow gives infinity, as ldexp would) and far cheaper.
+  constexpr double kScale = static_cast<double>(1ULL << kCellExponent);
+  double c = std::floor(x * kScale) + 0.0;  // -0.0 and +0.0 share a cell
   return std::bit_cast<uint64_t>(c);
 }
 
@@ -113,17 +115,22 @@ class NodeGrid {
     while (capacity < 2 * expectedNodes) capacity *= 2;
     slots_.resize(capacity);
     next_.reserve(expectedNodes);
+    filter_.assign(kFilterBits / 64, 0);
+    pending_.reserve(kPendingMax);
   }
 
   // The first node (lowest index) within the tolerance of v in every coordinate, or -1.
-  int32_t Find(const std::vector<BoneNode>& nodes, const Point3D& v) const {
+  int32_t Find(const std::vector<BoneNode>& nodes, const Point3D& v) {
     uint64_t xs[2], ys[2], zs[2];
     int nx = Candidates(v.x, xs), ny = Candidates(v.y, ys), nz = Candidates(v.z, zs);
     int32_t best = -1;
     for (int a = 0; a < nx; ++a)
       for (int b = 0; b < ny; ++b)
         for (int c = 0; c < nz; ++c) {
-          const Slot* slot = Lookup({xs[a], ys[b], zs[c]});
+          const uint64_t key = Hash({xs[a], ys[b], zs[c]});
+          if (!InFilter(key)) continue;
+          PlacePending();
+          const Slot* slot = Lookup(key);
           if (!slot) continue;
           for (int32_t n = slot->head; n >= 0 && (best < 0 || n < best); n = next_[static_cast<size_t>(n)]) {
             const BoneNode& p = nodes[static_cast<size_t>(n)];
@@ -137,22 +144,22 @@ class NodeGrid {
     return best;
   }
 
-  // Adds node n (the next index) at position v.
+  // Adds node n (the next index) at position v. The node is marked in the filter at once and placed
+  // in the table when a lookup needs it: placing many at a time lets their cache misses overlap.
   void Insert(const Point3D& v, int32_t n) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
     next_.push_back(-1);
-    Slot& slot = Place({CellOf(v.x), CellOf(v.y), CellOf(v.z)});
-    if (slot.head < 0) {
-      slot.head = n;
-    } else {
-      next_[static_cast<size_t>(slot.tail)] = n;
-    }
-    slot.tail = n;
+    const uint64_t key = Hash({CellOf(v.x), CellOf(v.y), CellOf(v.z)});
+    filter_[(key >> kFilterShift) / 64] |= uint64_t{1} << ((key >> kFilterShift) % 64);
+    pending_.push_back({key, n});
+    if (pending_.size() == kPendingMax) PlacePending();
   }
 
  private:
+  // A cell is known by a 64-bit hash of its key, not the key: two cells that share a hash share one
+  // chain, which only lengthens it, since every chained node is compared within the tolerance and the
+  // chain stays in node order. Half the size keeps the table in cache far longer.
   struct Slot {
-    CellKey key{};
+    uint64_t key = 0;
     int32_t head = -1;
     int32_t tail = -1;
   };
@@ -166,20 +173,45 @@ class NodeGrid {
     return out[0] == out[1] ? 1 : 2;
   }
 
-  static size_t Hash(const CellKey& k) { return static_cast<size_t>(Mix(k.x ^ Mix(k.y ^ Mix(k.z)))); }
+  static uint64_t Hash(const CellKey& k) { return Mix(k.x ^ Mix(k.y ^ Mix(k.z))); }
 
-  const Slot* Lookup(const CellKey& key) const {
+  // One bit per group of hashed cells, set when a node lies in one of them: a vertex of a new node (a
+  // third of a mesh's lookups) is told so by a table a few hundred kilobytes large, which stays in
+  // cache, instead of by a probe of the large one.
+  static constexpr int kFilterShift = 64 - 22;
+  static constexpr size_t kFilterBits = size_t{1} << 22;
+  static constexpr size_t kPendingMax = 1024;
+
+  // In node order, so every chain stays in node order.
+  void PlacePending() {
+    for (const Pending& p : pending_) {
+      if (2 * (used_ + 1) > slots_.size()) Grow();
+      Slot& slot = Place(p.key);
+      if (slot.head < 0) {
+        slot.head = p.node;
+      } else {
+        next_[static_cast<size_t>(slot.tail)] = p.node;
+      }
+      slot.tail = p.node;
+    }
+    pending_.clear();
+  }
+  bool InFilter(uint64_t key) const {
+    return (filter_[(key >> kFilterShift) / 64] >> ((key >> kFilterShift) % 64)) & 1;
+  }
+
+  const Slot* Lookup(uint64_t key) const {
     size_t mask = slots_.size() - 1;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = key & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
       if (s.head < 0) return nullptr;
       if (s.key == key) return &s;
     }
   }
 
-  Slot& Place(const CellKey& key) {
+  Slot& Place(uint64_t key) {
     size_t mask = slots_.size() - 1;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = key & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
       if (s.head < 0) {
         s.key = key;
@@ -196,7 +228,7 @@ class NodeGrid {
     size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
       if (s.head < 0) continue;
-      size_t i = Hash(s.key) & mask;
+      size_t i = s.key & mask;
       while (slots_[i].head >= 0) i = (i + 1) & mask;
       slots_[i] = s;
     }
@@ -204,6 +236,12 @@ class NodeGrid {
 
   std::vector<Slot> slots_;
   std::vector<int32_t> next_;
+  std::vector<uint64_t> filter_;
+  struct Pending {
+    uint64_t key;
+    int32_t node;
+  };
+  std::vector<Pending> pending_;
   size_t used_ = 0;
 };
 
@@ -251,51 +289,276 @@ class PairSet {
   size_t used_ = 0;
 };
 
-Point3D NormalOfPolygon(size_t i, const StlPolygon& polygon, const std::vector<Point3D>& normals) {
-  if (i < normals.size()) {
-    const Point3D& n = normals[i];
+// Unordered node pairs already joined, kept as a short list of higher neighbours per lower node: a
+// mesh's node has about six, and the lists of nodes made close together lie close in memory, which a
+// hashed set of pairs cannot offer. A node with more neighbours spills the rest into a PairSet.
+class JoinedPairs {
+ public:
+  explicit JoinedPairs(size_t expectedNodes) : overflow_(64) { lists_.reserve(expectedNodes); }
+
+  void AddNode() { lists_.emplace_back(); }
+
+  // True when the pair was new.
+  bool Insert(int32_t a, int32_t b) {
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    List& l = lists_[static_cast<size_t>(lo)];
+    const int n = std::min<int>(l.count, kInline);
+    for (int k = 0; k < n; ++k)
+      if (l.higher[k] == hi) return false;
+    if (l.count < kInline) {
+      l.higher[l.count++] = hi;
+      return true;
+    }
+    return overflow_.Insert(lo, hi);
+  }
+
+ private:
+  static constexpr int kInline = 7;
+  struct List {
+    int32_t count = 0;
+    int32_t higher[kInline];
+  };
+  std::vector<List> lists_;
+  PairSet overflow_;
+};
+
+// The node an exact copy of a vertex took, by the vertex's bits. A node is the first within the
+// tolerance of its own coordinates (had an earlier one been, the node would not have been made), so a
+// vertex equal to a node bit for bit takes that node without the tolerance search. A small table of the
+// recently met vertices catches the repeats a mesh file has close together.
+class RecentVertices {
+ public:
+  RecentVertices() : slots_(kSize) {}
+
+  int32_t Find(const std::vector<BoneNode>& nodes, const Point3D& v) const {
+    const uint64_t h = Hash(v);
+    const Slot& slot = slots_[h >> (64 - kBits)];
+    // The check word keeps a new vertex from reading the coordinates of whatever old node shares its
+    // slot, a miss to main memory for every new node.
+    if (slot.node < 0 || slot.check != static_cast<uint32_t>(h)) return -1;
+    const BoneNode& p = nodes[static_cast<size_t>(slot.node)];
+    return Bits(p.x) == Bits(v.x) && Bits(p.y) == Bits(v.y) && Bits(p.z) == Bits(v.z) ? slot.node : -1;
+  }
+
+  void Remember(const BoneNode& p, int32_t n) {
+    const uint64_t h = Hash({p.x, p.y, p.z});
+    slots_[h >> (64 - kBits)] = {n, static_cast<uint32_t>(h)};
+  }
+
+ private:
+  static constexpr int kBits = 15;
+  static constexpr size_t kSize = size_t{1} << kBits;
+  struct Slot {
+    int32_t node = -1;
+    uint32_t check = 0;
+  };
+  static uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
+  static uint64_t Hash(const Point3D& v) {
+    return Mix(Bits(v.x) * 0x9E3779B97F4A7C15ULL ^ Bits(v.y) * 0xC2B2AE3D27D4EB4FULL ^
+               Bits(v.z) * 0x165667B19E3779F9ULL);
+  }
+  std::vector<Slot> slots_;
+};
+
+// The tolerance search, with the exact repeats answered first.
+class NodeIndex {
+ public:
+  explicit NodeIndex(size_t expectedNodes) : grid_(expectedNodes) {}
+
+  int32_t Find(const std::vector<BoneNode>& nodes, const Point3D& v) {
+    int32_t n = recent_.Find(nodes, v);
+    if (n >= 0) return n;
+    n = grid_.Find(nodes, v);
+    if (n >= 0) recent_.Remember(nodes[static_cast<size_t>(n)], n);
+    return n;
+  }
+
+  void Insert(const std::vector<BoneNode>& nodes, int32_t n) {
+    const BoneNode& p = nodes[static_cast<size_t>(n)];
+    grid_.Insert({p.x, p.y, p.z}, n);
+    recent_.Remember(p, n);
+  }
+
+ private:
+  NodeGrid grid_;
+  RecentVertices recent_;
+};
+
+// One polygon as the build sees it: its vertices in a row, and its normal entry (null when it has none).
+struct PolygonView {
+  const Point3D* v = nullptr;
+  size_t n = 0;
+  const Point3D* normal = nullptr;
+};
+
+Point3D UnitNormalOf(const Point3D* v, size_t n);
+
+Point3D NormalOfPolygon(const PolygonView& polygon) {
+  if (polygon.normal) {
+    const Point3D& n = *polygon.normal;
     double len = Length(n);
     // A length that underflowed or overflowed says nothing about the direction either.
     if (len > 0.0 && std::isfinite(len)) return {n.x / len, n.y / len, n.z / len};
   }
-  return StlPolygonNormal(polygon);
+  return UnitNormalOf(polygon.v, polygon.n);
 }
+
+bool Near(const Point3D& a, const Point3D& b) {
+  return std::fabs(a.x - b.x) < kNodeTolerance && std::fabs(a.y - b.y) < kNodeTolerance &&
+         std::fabs(a.z - b.z) < kNodeTolerance;
+}
+
+// The nodes of a polygon's first three vertices as the build would resolve them one after the other (an
+// existing node first, else an earlier new vertex of this polygon), without adding any: a new vertex is
+// -1 - k. False when the triangle would join a node to itself or spans no area.
+bool ResolveTriangle(const Point3D* p, const std::vector<BoneNode>& nodes, NodeIndex& grid, int32_t id[3]) {
+  const Point3D n = Cross(p[1] - p[0], p[2] - p[0]);
+  if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0) return false;
+  for (int k = 0; k < 3; ++k) {
+    id[k] = grid.Find(nodes, p[k]);
+    if (id[k] >= 0) continue;
+    id[k] = -1 - k;
+    for (int j = 0; j < k; ++j)
+      if (id[j] < 0 && Near(p[j], p[k])) {
+        id[k] = id[j];
+        break;
+      }
+  }
+  return id[0] != id[1] && id[1] != id[2] && id[0] != id[2];
+}
+
+// The build over any source of polygons: polygonAt(i, scratch) gives polygon i (scratch holds room for
+// three vertices and a normal when the source has to decode them). False, with out emptied, when a
+// source reports a coordinate that is not finite.
+template <typename PolygonAt>
+bool BuildNetwork(size_t count, size_t vertices, PolygonAt polygonAt, StlNetwork& out) {
+  out = StlNetwork();
+  out.min = {kFltMax, kFltMax, kFltMax};
+  out.max = {-kFltMax, -kFltMax, -kFltMax};
+  // Closed meshes have about half as many vertices as triangles, and three halves as many edges.
+  const size_t nodes = vertices / 6 + 1;
+  NodeIndex grid(nodes);
+  JoinedPairs joined(nodes);
+  out.nodes.reserve(nodes);
+  out.restraints.reserve(nodes);
+  out.normals.reserve(nodes);
+  out.members.reserve(count * 3 / 2 + 1);
+  out.triangles.reserve(count);
+  std::vector<int32_t> index;
+  Point3D scratch[4];
+  for (size_t i = 0; i < count; ++i) {
+    const PolygonView polygon = polygonAt(i, scratch);
+    if (!polygon.v) {
+      out = StlNetwork();
+      return false;
+    }
+    // Resolved up front so a degenerate triangle adds nothing; distinct corners resolve as one by one.
+    int32_t first[3] = {-1, -1, -1};
+    const bool triangle = polygon.n >= 3;
+    if (triangle && !ResolveTriangle(polygon.v, out.nodes, grid, first)) {
+      ++out.degenerate;
+      continue;
+    }
+    bool haveNormal = false;
+    Point3D normal;
+    index.clear();
+    for (size_t k = 0; k < polygon.n; ++k) {
+      const Point3D& v = polygon.v[k];
+      int32_t node = k < 3 && triangle ? first[k] : grid.Find(out.nodes, v);
+      if (node < 0) {
+        if (!haveNormal) {
+          normal = NormalOfPolygon(polygon);
+          haveNormal = true;
+        }
+        node = static_cast<int32_t>(out.nodes.size());
+        out.restraints.push_back(v.z < 0.01 ? 255 : 0);
+        out.nodes.push_back({v.x, v.y, v.z, 0});
+        out.normals.push_back(normal);
+        grid.Insert(out.nodes, node);
+        joined.AddNode();
+      }
+      if (v.x < out.min.x) out.min.x = v.x;
+      if (v.y < out.min.y) out.min.y = v.y;
+      if (v.z < out.min.z) out.min.z = v.z;
+      if (v.x > out.max.x) out.max.x = v.x;
+      if (v.y > out.max.y) out.max.y = v.y;
+      if (v.z > out.max.z) out.max.z = v.z;
+      index.push_back(node);
+    }
+    if (triangle) {
+      int32_t i0 = index[0], i1 = index[1], i2 = index[2];
+      out.triangles.push_back({i0, i1, i2, 0});
+      for (auto [a, b] : {std::pair{i0, i1}, std::pair{i1, i2}, std::pair{i2, i0}})
+        if (joined.Insert(a, b)) out.members.push_back({a, b});
+    }
+  }
+  return true;
+}
+
+bool Finite(const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
 int ReadAsciiStl(std::string_view text, std::vector<StlPolygon>* polygons, std::vector<Point3D>* normals,
-                 double scale) {
+                 double scale, StlTextError* error) {
   if (!polygons) return 0;
   StlPolygon loop;
   bool open = false;
+  // The first vertex of the open loop that is not three numbers; it refuses the file only when its
+  // loop is kept (a loop dropped or cut off at the end of the file reads nothing anyway).
+  StlTextError bad;
   std::string_view tokens[5];
   size_t i = 0;
+  size_t line = 1;
   while (i < text.size()) {
-    while (i < text.size() && IsLineBreak(text[i])) ++i;
+    while (i < text.size() && IsLineBreak(text[i])) {
+      // CR LF, LF and a lone CR each end one line.
+      line += text[i] == '\n' || i + 1 == text.size() || text[i + 1] != '\n';
+      ++i;
+    }
     size_t start = i;
     while (i < text.size() && !IsLineBreak(text[i])) ++i;
     int count = LineTokens(text.substr(start, i - start), tokens, 5);
     if (count == 0) continue;
     std::string_view key = tokens[0];
     if (key == "vertex") {
-      if (open)
-        loop.push_back({NumberOrZero(tokens, count, 1) * scale, NumberOrZero(tokens, count, 2) * scale,
-                        NumberOrZero(tokens, count, 3) * scale});
+      if (open) {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < 3 && k + 1 < count; ++k) {
+          // A missing coordinate reads as 0, as a file cut in the middle of a line has it.
+          if (WholeTokenNumber(tokens[k + 1], xyz[k]) || bad.line != 0) continue;
+          bad.line = line;
+          std::string_view rest = text.substr(start, i - start);
+          rest.remove_prefix(static_cast<size_t>(tokens[0].data() - rest.data()));
+          while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+          bad.text = std::string(rest);
+          bad.token = std::string(tokens[k + 1]);
+        }
+        loop.push_back({xyz[0] * scale, xyz[1] * scale, xyz[2] * scale});
+      }
     } else if (key == "facet") {
       if (normals)
         normals->push_back(
             {NumberOrZero(tokens, count, 2), NumberOrZero(tokens, count, 3), NumberOrZero(tokens, count, 4)});
     } else if (key == "outer") {
       loop.clear();  // a loop still open is dropped
+      bad = StlTextError();
       open = true;
     } else if (key == "endloop") {
       if (open) {
+        if (bad.line != 0) {
+          if (error) *error = std::move(bad);
+          polygons->clear();
+          if (normals) normals->clear();
+          return -1;
+        }
         polygons->push_back(std::move(loop));
         loop = StlPolygon();
         open = false;
       }
     } else if (key == "endfacet" || key == "endsolid") {
       loop.clear();
+      bad = StlTextError();
       open = false;
     }
     // "solid" names the model; the name is not used.
@@ -303,26 +566,56 @@ int ReadAsciiStl(std::string_view text, std::vector<StlPolygon>* polygons, std::
   return static_cast<int>(polygons->size());
 }
 
+bool StlHasUpperCaseKeywords(std::string_view text) {
+  static constexpr std::string_view kKeywords[] = {"solid",   "facet",    "outer",   "vertex",
+                                                   "endloop", "endfacet", "endsolid"};
+  std::string_view token[1];
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsLineBreak(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !IsLineBreak(text[i])) ++i;
+    if (LineTokens(text.substr(start, i - start), token, 1) == 0) continue;
+    const std::string_view t = token[0];
+    bool upper = false;
+    std::string lower(t);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c - 'A' + 'a');
+        upper = true;
+      }
+    if (upper)
+      for (std::string_view k : kKeywords)
+        if (lower == k) return true;
+  }
+  return false;
+}
+
 uint32_t BinaryStlCount(std::string_view bytes) {
   return bytes.size() < 84 ? 0 : LittleEndian32(bytes.data() + 80);
 }
 
 StlFormat ReadStl(std::string_view bytes, std::vector<StlPolygon>& polygons, std::vector<Point3D>& normals,
-                  double scale) {
+                  double scale, StlTextError* error, bool readBinary) {
   polygons.clear();
   normals.clear();
   bool hasNul = bytes.find('\0') != std::string_view::npos;
   std::string cut;
   if (hasNul) cut = TextAsReadTextFileSeesIt(bytes);
-  if (ReadAsciiStl(hasNul ? std::string_view(cut) : bytes, &polygons, &normals, scale) > 0)
-    return StlFormat::kAscii;
-  if (bytes.size() < 84) return StlFormat::kAscii;
+  StlTextError textError;
+  const int read =
+      ReadAsciiStl(hasNul ? std::string_view(cut) : bytes, &polygons, &normals, scale, &textError);
+  if (read > 0) return StlFormat::kAscii;
+  const StlFormat text = read < 0 ? StlFormat::kBadVertex : StlFormat::kAscii;
+  if (read < 0 && error) *error = textError;
+  if (bytes.size() < 84) return text;
   uint32_t count = BinaryStlCount(bytes);
   uint64_t size = 84 + 50 * static_cast<uint64_t>(count);
-  if (bytes.size() == size) {
+  // Some writers pad the last record or append a few bytes; less than a record is no triangle.
+  if (bytes.size() >= size && bytes.size() - size < 50) {
     polygons.clear();
     normals.clear();
-    ReadBinaryStl(bytes, count, polygons, normals, scale);
+    if (readBinary) ReadBinaryStl(bytes, count, polygons, normals, scale);
     return StlFormat::kBinary;
   }
   // Text never holds a NUL byte; packed floats nearly always do. Without one, the header's count is
@@ -332,7 +625,7 @@ StlFormat ReadStl(std::string_view bytes, std::vector<StlPolygon>& polygons, std
     normals.clear();
     return StlFormat::kShortBinary;
   }
-  return StlFormat::kAscii;
+  return text;
 }
 
 bool StlCoordinatesFinite(const std::vector<StlPolygon>& polygons) {
@@ -342,8 +635,12 @@ bool StlCoordinatesFinite(const std::vector<StlPolygon>& polygons) {
   return true;
 }
 
-Point3D StlPolygonNormal(const StlPolygon& polygon) {
-  if (polygon.size() < 3) return {0, 0, 1};
+Point3D StlPolygonNormal(const StlPolygon& polygon) { return UnitNormalOf(polygon.data(), polygon.size()); }
+
+namespace {
+
+Point3D UnitNormalOf(const Point3D* polygon, size_t size) {
+  if (size < 3) return {0, 0, 1};
   Point3D a = polygon[2] - polygon[1];
   Point3D b = polygon[0] - polygon[1];
   Point3D n = Normalise(Cross(a, b));
@@ -358,50 +655,49 @@ Point3D StlPolygonNormal(const StlPolygon& polygon) {
   return {0, 0, 1};
 }
 
+}  // namespace
+
 void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<Point3D>& normals,
                      StlNetwork& out) {
-  out = StlNetwork();
-  out.min = {kFltMax, kFltMax, kFltMax};
-  out.max = {-kFltMax, -kFltMax, -kFltMax};
   size_t vertices = 0;
   for (const StlPolygon& polygon : polygons) vertices += polygon.size();
-  // Closed meshes have about half as many vertices as triangles, and three halves as many edges.
-  NodeGrid grid(vertices / 4 + 1);
-  PairSet joined(polygons.size() * 3 / 2 + 1);
-  std::vector<int32_t> index;
-  for (size_t i = 0; i < polygons.size(); ++i) {
-    const StlPolygon& polygon = polygons[i];
-    bool haveNormal = false;
-    Point3D normal;
-    index.clear();
-    for (const Point3D& v : polygon) {
-      int32_t node = grid.Find(out.nodes, v);
-      if (node < 0) {
-        if (!haveNormal) {
-          normal = NormalOfPolygon(i, polygon, normals);
-          haveNormal = true;
-        }
-        node = static_cast<int32_t>(out.nodes.size());
-        out.restraints.push_back(v.z < 0.01 ? 255 : 0);
-        out.nodes.push_back({v.x, v.y, v.z, 0});
-        out.normals.push_back(normal);
-        grid.Insert(v, node);
-      }
-      if (v.x < out.min.x) out.min.x = v.x;
-      if (v.y < out.min.y) out.min.y = v.y;
-      if (v.z < out.min.z) out.min.z = v.z;
-      if (v.x > out.max.x) out.max.x = v.x;
-      if (v.y > out.max.y) out.max.y = v.y;
-      if (v.z > out.max.z) out.max.z = v.z;
-      index.push_back(node);
-    }
-    if (polygon.size() >= 3) {
-      int32_t i0 = index[0], i1 = index[1], i2 = index[2];
-      out.triangles.push_back({i0, i1, i2, 0});
-      for (auto [a, b] : {std::pair{i0, i1}, std::pair{i1, i2}, std::pair{i2, i0}})
-        if (joined.Insert(a, b)) out.members.push_back({a, b});
-    }
+  BuildNetwork(
+      polygons.size(), vertices,
+      [&](size_t i, Point3D*) {
+        return PolygonView{polygons[i].data(), polygons[i].size(),
+                           i < normals.size() ? &normals[i] : nullptr};
+      },
+      out);
+}
+
+StlFormat ReadStlNetwork(std::string_view bytes, StlNetwork& out, bool& finite, StlTextError* error) {
+  out = StlNetwork();
+  finite = true;
+  std::vector<StlPolygon> polygons;
+  std::vector<Point3D> normals;
+  const StlFormat format = ReadStl(bytes, polygons, normals, 1.0, error, false);
+  if (format == StlFormat::kBinary) {
+    // Straight from the records: no polygon list in between.
+    const uint32_t count = BinaryStlCount(bytes);
+    finite = BuildNetwork(
+        count, 3 * static_cast<size_t>(count),
+        [&](size_t t, Point3D* scratch) {
+          const char* record = bytes.data() + 84 + 50 * t;
+          scratch[3] = PointAt(record);
+          for (int k = 0; k < 3; ++k) {
+            scratch[k] = PointAt(record + 12 * (k + 1));
+            // A float that is not finite stays so as a double: the model is refused.
+            if (!Finite(scratch[k])) return PolygonView{};
+          }
+          return PolygonView{scratch, 3, &scratch[3]};
+        },
+        out);
+    return format;
   }
+  if (format != StlFormat::kAscii) return format;
+  finite = StlCoordinatesFinite(polygons);
+  if (finite) BuildStlNetwork(polygons, normals, out);
+  return format;
 }
 
 double NormaliseStlNetwork(StlNetwork& net) {

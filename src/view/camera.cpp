@@ -40,6 +40,7 @@ void CDorvelView::OnUpdate(int hint) {
     if (hint & kHintOptimised) showOptimisedMembers = 1;
     if (hint & kHintLoads) showLoads = 1;
   }
+  if ((hint & kHintResults) && results.mode == ResultsMode::None) results.mode = ResultsMode::Utilisation;
   Repaint();
 }
 

@@ -12,6 +12,7 @@
 #include "document/undo_history.h"
 #include "platform/canvas.h"
 #include "surface/facet.h"
+#include "view/results_display.h"
 
 namespace vornak {
 
@@ -134,6 +135,23 @@ class CDorvelView : public DocumentView {
   // The pixel of a model point; false when its projection is not finite (such points are skipped).
   bool PixelOf(const Point3D& model, CanvasPoint& out) const;
 
+  // The results layers (view_paint_results.cpp), drawn after the member network.
+  bool ResultsShown() const;
+  double ResultsExaggeration() const;
+  void DrawResults(Canvas& dc, const CBoneTree& tree);
+  void DrawUtilisationLegend(Canvas& dc);
+  void DrawAxialLegend(Canvas& dc);
+  // The results commands (view_results.cpp).
+  static const std::vector<int>& ResultsCommandIds();
+  static bool HasResultsCheckMark(int id);
+  bool OnResultsCommand(int id);
+  bool IsResultsCommandEnabled(int id) const;
+  bool IsResultsCommandChecked(int id) const;
+  // Chooses a member (the results panel): highlighted, and the view centred on it.
+  void ShowMember(int member);
+  // The member under the pointer and its text in a results mode; -1 and empty elsewhere.
+  int ResultsMemberAt(int x, int y, std::string& text) const;
+
   // Hit tests (view_pick.cpp).
   int PickControlPoint(int x, int y);
   int SelectArea(PixelPoint a, PixelPoint b);
@@ -218,6 +236,7 @@ class CDorvelView : public DocumentView {
   std::vector<Segment3D> workplaneGrid;
   int buttonDown = 0;
   int pointPicked = 0;
+  ResultsDisplay results;
   PixelPoint panAnchor;
   int middleDown = 0;
 
@@ -254,6 +273,9 @@ class CDorvelView : public DocumentView {
     bool finite;
   };
   void ProjectNodes(const CBoneTree& tree);
+  // After the sized members' faces: those narrower than two pixels on screen drawn two pixels wide in
+  // their colour, so sized members always show (view_paint_results.cpp).
+  void DrawNarrowFaces(Canvas& dc);
   std::vector<DepthIndex> depthOrder_;
   std::vector<DepthIndex> depthSortScratch_;
   std::vector<ShadedFacet> shadeSortScratch_;

@@ -75,7 +75,7 @@ bool CDorvelView::HasCheckMark(int id) {
     case ID_ADD_HOLE:  // a mode of the shown menus and the toolbar, checked like the others
       return true;
     default:
-      return false;
+      return HasResultsCheckMark(id);
   }
 }
 

@@ -40,9 +40,12 @@ void CDorvelView::OnDraw(Canvas& dc) {
     }
   }
   if (tree && !buttonDown) {
+    // A results mode draws the members itself, in its colours, over what the network shows.
+    const bool results = ResultsShown();
     if (showOpenedSurfaces) DrawOpenedSurfaces(dc, *tree);
-    if (showOptimisedMembers) DrawOptimisedMembers(dc, *tree);
-    if (showBone) DrawMemberLines(dc, *tree);
+    if (showOptimisedMembers && !results) DrawOptimisedMembers(dc, *tree);
+    if (showBone && !results) DrawMemberLines(dc, *tree);
+    DrawResults(dc, *tree);
     if (showLoads) DrawLoads(dc, *tree);
   }
   if (editMode == 6) {

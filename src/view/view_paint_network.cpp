@@ -156,6 +156,7 @@ void CDorvelView::DrawOptimisedMembers(Canvas& dc, const CBoneTree& tree) {
     batchPoints_.insert(batchPoints_.end(), pts, pts + 5);
   }
   flush();
+  DrawNarrowFaces(dc);
   dc.SelectBrush(kHollowBrush);
   dc.SelectPen(kNullPen);
 }

@@ -126,7 +126,7 @@ TEST(CommandTable, ToolbarsInOrderWithSeparators) {
                                                                ID_LOAD_EDIT_MODE,
                                                                ID_ADD_VERTICAL_LOAD,
                                                                ID_REMOVE_LOAD,
-                                                               0,
+                                                               ID_FORM_FINDING,
                                                                ID_OPTIMIZE,
                                                                0,
                                                                ID_CONFIRM_RESULT,

@@ -32,11 +32,46 @@ TEST(OptimisedMembers, GroupsOfFourWithOneBasedNodes) {
       {"", {}},
       {"1 1 2 0.05\r\n2 2 3 0.1\r\n3", {{0, 1, 0.05}, {1, 2, 0.1}}},  // nine tokens: two sections
       {"7,\t4 ,,9\n1e-2\r", {{3, 8, 0.01}}},
-      {"1 0 -3 x", {{-1, -4, 0.0}}},  // stored as the file says; consumers check
+      {"1 0 -3 0.2", {{-1, -4, 0.2}}},  // stored as the file says; consumers check
       {"1 1 2", {}},
       {"1 -2147483648 2147483647 1", {{INT32_MIN, 2147483646, 1.0}}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseOptimisedMembers(c.content), c.sections) << c.content;
+}
+
+TEST(ExchangeNumbers, UnusableNumbersRefuseTheFileWithItsLine) {
+  struct Case {
+    const char* optmem;  // null: the case is a node.txt
+    const char* nodes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"1 1 2 0.05\n2 2 3 1e308\n", nullptr, "optmem.txt line 2: 1e308 is not a usable member size"},
+      {"1 1 2 0.05\n\n2 2 3\n1e400\n", nullptr, "optmem.txt line 4: 1e400 is not a finite number"},
+      {"1 1 2 0\n", nullptr, "optmem.txt line 1: 0 is not a usable member size"},
+      {"1 1 2 -0.1\n", nullptr, "optmem.txt line 1: -0.1 is not a usable member size"},
+      {"1 1 2 x\n", nullptr, "optmem.txt line 1: x is not a usable member size"},
+      {"1 1 2 -1e999\n", nullptr, "optmem.txt line 1: -1e999 is not a finite number"},
+      {nullptr, "1 0 0 0\r\n2 1e400 0 0\r\n", "node.txt line 2: 1e400 is not a finite number"},
+      {nullptr, "1 0 0 0\n2 0 0\n-1e309\n", "node.txt line 3: -1e309 is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    if (c.optmem) {
+      EXPECT_TRUE(ParseOptimisedMembers(c.optmem, &error).empty()) << c.optmem;
+    } else {
+      const std::string members = "1 1 2\n";
+      EXPECT_EQ(ParseGeneratedNetwork(c.nodes, &members, &error), nullptr) << c.nodes;
+    }
+    EXPECT_EQ(error, c.error);
+  }
+  // Large but finite coordinates and the largest usable size stay as they were.
+  std::string error;
+  auto net = ParseGeneratedNetwork("1 1e300 -1e300 0\n", nullptr, &error);
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(net->m_aNodes[0].x, 1e300);
+  EXPECT_EQ(ParseOptimisedMembers("1 1 2 1000\n", &error), (std::vector<MemberSection>{{0, 1, 1000.0}}));
+  EXPECT_EQ(error, "");
 }
 
 TEST(Violations, FirstLineSkippedAndShortLinesIgnored) {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "surface/stl_reader.h"
+#include "tests/support/stl_fixtures.h"
 
 namespace vornak {
 namespace {
@@ -19,6 +20,8 @@ StlNetwork LiteralNetwork(const std::vector<StlPolygon>& polygons, const std::ve
   out.min = {3.4028234663852886e38, 3.4028234663852886e38, 3.4028234663852886e38};
   out.max = {-3.4028234663852886e38, -3.4028234663852886e38, -3.4028234663852886e38};
   for (size_t i = 0; i < polygons.size(); ++i) {
+    // A degenerate triangle is undone whole: build it, and go back when it repeats a corner or has no area.
+    const StlNetwork before = out;
     std::vector<int32_t> index;
     for (const Point3D& v : polygons[i]) {
       int32_t found = -1;
@@ -44,6 +47,14 @@ StlNetwork LiteralNetwork(const std::vector<StlPolygon>& polygons, const std::ve
       index.push_back(found);
     }
     if (index.size() >= 3) {
+      const StlPolygon& p = polygons[i];
+      const Point3D n = Cross(p[1] - p[0], p[2] - p[0]);
+      if (index[0] == index[1] || index[1] == index[2] || index[0] == index[2] ||
+          (n.x == 0 && n.y == 0 && n.z == 0)) {
+        out = before;
+        ++out.degenerate;
+        continue;
+      }
       out.triangles.push_back({index[0], index[1], index[2], 0});
       for (auto [a, b] :
            {std::pair{index[0], index[1]}, std::pair{index[1], index[2]}, std::pair{index[2], index[0]}}) {
@@ -72,6 +83,7 @@ void ExpectSameNetwork(const StlNetwork& got, const StlNetwork& want, const std:
   EXPECT_EQ(got.triangles, want.triangles) << what;
   EXPECT_EQ(got.min, want.min) << what;
   EXPECT_EQ(got.max, want.max) << what;
+  EXPECT_EQ(got.degenerate, want.degenerate) << what;
 }
 
 TEST(StlNetwork, TwoTrianglesSharingAnEdge) {
@@ -116,9 +128,15 @@ TEST(StlNetwork, RestraintsAreJudgedBeforeNormalisation) {
 }
 
 TEST(StlNetwork, ModelWithoutPlanExtentIsShiftedNotDivided) {
-  std::vector<StlPolygon> polygons = {{{2, 3, 5}, {2, 3, 7}, {2, 3, 6}}};
+  // Triangles without plan extent stand on a line, so they are skipped; the normalisation still shifts
+  // only when it meets such nodes.
   StlNetwork net;
-  BuildStlNetwork(polygons, {}, net);
+  BuildStlNetwork({{{2, 3, 5}, {2, 3, 7}, {2, 3, 6}}}, {}, net);
+  EXPECT_TRUE(net.nodes.empty());
+  EXPECT_EQ(net.degenerate, 1u);
+  net.nodes = {{2, 3, 5, 0}, {2, 3, 7, 0}, {2, 3, 6, 0}};
+  net.min = {2, 3, 5};
+  net.max = {2, 3, 7};
   EXPECT_EQ(NormaliseStlNetwork(net), 1.0);
   EXPECT_EQ(net.nodes[0], (BoneNode{0, 0, 0, 0}));
   EXPECT_EQ(net.nodes[1], (BoneNode{0, 0, 2, 0}));
@@ -165,26 +183,58 @@ TEST(StlNetwork, LongerPolygonsAddNodesButOnlyTheirFirstTriangle) {
   EXPECT_EQ(net.members, (std::vector<BoneMember>{{0, 1}, {1, 2}, {2, 0}}));
 }
 
-TEST(StlNetwork, DegenerateTrianglesKeepTheirRepeatedCorners) {
-  StlNetwork net;
-  BuildStlNetwork({{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 0}, {2, 0, 0}}}, {}, net);
-  EXPECT_EQ(net.nodes.size(), 3u);
-  EXPECT_EQ(net.triangles, (std::vector<BoneTriangle>{{0, 0, 1, 0}, {1, 0, 2, 0}}));
-  EXPECT_EQ(net.members, (std::vector<BoneMember>{{0, 0}, {0, 1}, {0, 2}, {2, 1}}));
+TEST(StlNetwork, DegenerateTrianglesAreSkippedWholeAndCounted) {
+  const double eps = 2.220446049250313e-16;
+  const StlPolygon good{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  struct Case {
+    const char* name;
+    StlPolygon degenerate;
+  };
+  const Case cases[] = {
+      {"two equal corners", {{5, 5, 5}, {5, 5, 5}, {6, 5, 5}}},
+      {"first and last equal", {{5, 5, 5}, {6, 5, 5}, {5, 5, 5}}},
+      {"corners within the tolerance", {{5, 5, 5}, {6, 5, 5}, {6 + 0.5 * eps * 8, 5, 5}}},
+      {"a corner on an existing node twice", {{1, 0, 0}, {7, 7, 7}, {1, 0, 0}}},
+      {"three corners on a line", {{5, 5, 5}, {6, 6, 6}, {8, 8, 8}}},
+      {"a fourth vertex does not rescue it", {{5, 5, 5}, {5, 5, 5}, {6, 5, 5}, {9, 9, 9}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<StlPolygon> polygons = {good, c.degenerate, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
+    StlNetwork net;
+    BuildStlNetwork(polygons, {}, net);
+    EXPECT_EQ(net.degenerate, 1u) << c.name;
+    EXPECT_EQ(net.nodes.size(), 4u) << c.name;
+    EXPECT_EQ(net.triangles, (std::vector<BoneTriangle>{{0, 1, 2, 0}, {1, 3, 2, 0}})) << c.name;
+    EXPECT_EQ(net.members, (std::vector<BoneMember>{{0, 1}, {1, 2}, {2, 0}, {1, 3}, {3, 2}})) << c.name;
+    EXPECT_EQ(net.max, (Point3D{1, 1, 0})) << c.name << ": skipped corners count in no extent";
+    ExpectSameNetwork(net, LiteralNetwork(polygons, {}), c.name);
+  }
 }
 
 TEST(StlNetwork, EqualityIsWithinTheToleranceAndTakesTheFirstNode) {
   const double eps = 2.220446049250313e-16;
-  std::vector<StlPolygon> polygons = {
-      {{0, 0, 0}, {1.5 * eps, 0, 0}, {0.75 * eps, 0, 0}},  // third matches both: the first wins
-      {{-0.0, 0, 0}, {eps, 0, 0}, {2.5 * eps, 0, 0}},      // -0 is 0; eps is not within eps of 0
-      {{1, 1, 1}, {std::nextafter(1.0, 0.0), 1, 1}, {std::nextafter(1.0, 2.0), 1, 1}},
+  // Each triangle's first corner is the one under test; the other two are far from everything.
+  const double firsts[][3] = {
+      {0, 0, 0},
+      {1.5 * eps, 0, 0},
+      {0.75 * eps, 0, 0},  // within the tolerance of both earlier nodes: the first wins
+      {-0.0, 0, 0},        // -0 is 0
+      {eps, 0, 0},         // not within eps of 0, but of 1.5 eps
+      {2.5 * eps, 0, 0},
+      {1, 1, 1},
+      {std::nextafter(1.0, 0.0), 1, 1},
+      {std::nextafter(1.0, 2.0), 1, 1},
   };
+  std::vector<StlPolygon> polygons;
+  for (size_t k = 0; k < std::size(firsts); ++k) {
+    const double far = 10.0 + static_cast<double>(k);
+    polygons.push_back({{firsts[k][0], firsts[k][1], firsts[k][2]}, {far, 0, 5}, {0, far, 5}});
+  }
   StlNetwork net;
   BuildStlNetwork(polygons, {}, net);
-  std::vector<int32_t> want = {0, 1, 0, 0, 1, 2, 3, 3, 4};
+  const std::vector<int32_t> want = {0, 3, 0, 0, 3, 12, 15, 15, 20};  // 1 + eps is a tolerance away
   std::vector<int32_t> got;
-  for (const BoneTriangle& t : net.triangles) got.insert(got.end(), {t.a, t.b, t.c});
+  for (const BoneTriangle& t : net.triangles) got.push_back(t.a);
   EXPECT_EQ(got, want);
   ExpectSameNetwork(net, LiteralNetwork(polygons, {}), "tolerance table");
 }
@@ -291,6 +341,44 @@ TEST(StlNetwork, RealMeshSizesStayLinear) {
   EXPECT_EQ(net.nodes.size(), static_cast<size_t>((n + 1) * (n + 1)));
   EXPECT_EQ(net.members.size(), static_cast<size_t>(3 * n * n + 2 * n));
   EXPECT_EQ(net.triangles.size(), static_cast<size_t>(2 * n * n));
+}
+
+TEST(StlNetwork, ReadingStraightIntoTheNetworkEqualsReadThenBuild) {
+  using testing_stl::Tri;
+  // A random mesh with shared corners, a degenerate triangle and tiny coordinates near zero.
+  std::mt19937_64 rng(5);
+  std::uniform_int_distribution<int> pick(0, 40);
+  std::vector<Point3D> pool;
+  for (int i = 0; i <= 40; ++i)
+    pool.push_back({static_cast<float>(i % 7) * 0.5f, static_cast<float>(i / 7), i % 3 ? 1e-30f * i : 0.0f});
+  std::vector<Tri> tris;
+  for (int t = 0; t < 500; ++t)
+    tris.push_back({{0, 0, t % 4 ? 1.0 : 0.0}, pool[pick(rng)], pool[pick(rng)], pool[pick(rng)]});
+  for (const std::string& bytes : {testing_stl::BinaryStl(tris), testing_stl::AsciiStl(tris),
+                                   testing_stl::BinaryStl(tris) + std::string(20, '\0')}) {
+    std::vector<StlPolygon> polygons;
+    std::vector<Point3D> normals;
+    const StlFormat format = ReadStl(bytes, polygons, normals, 1.0);
+    StlNetwork want;
+    BuildStlNetwork(polygons, normals, want);
+    StlNetwork got;
+    bool finite = false;
+    EXPECT_EQ(ReadStlNetwork(bytes, got, finite), format);
+    EXPECT_TRUE(finite);
+    EXPECT_GT(got.degenerate, 0u);
+    ExpectSameNetwork(got, want, format == StlFormat::kBinary ? "binary" : "text");
+  }
+  // A coordinate that is not finite refuses the model in either form.
+  tris[300].b.y = HUGE_VAL;
+  for (const std::string& bytes :
+       {testing_stl::BinaryStl(tris),
+        std::string("outer loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1e400 0\nendloop\n")}) {
+    StlNetwork got;
+    bool finite = true;
+    ReadStlNetwork(bytes, got, finite);
+    EXPECT_FALSE(finite);
+    EXPECT_TRUE(got.nodes.empty() && got.triangles.empty());
+  }
 }
 
 }  // namespace

@@ -100,28 +100,67 @@ TEST(StlAscii, KeywordAndLineRules) {
   }
 }
 
-TEST(StlAscii, NumbersReadByTheirLeadingPart) {
+TEST(StlAscii, NormalsByTheirLeadingPartVerticesAsWholeNumbers) {
   std::vector<StlPolygon> polygons;
   std::vector<Point3D> normals;
   ReadAsciiStl(
-      "facet normal\nfacet normal 1\nfacet x 1 2 3 4\n"
-      "outer loop\nvertex\nvertex 1.5abc -2e1 .25\nvertex nan inf x\nvertex 1e400 -1e400 1e-400\n"
-      "vertex +3 4.\nendloop\n",
+      "facet normal\nfacet normal 1\nfacet x 1 2 3 4\nfacet normal 1.5abc 2x 3\n"
+      "outer loop\nvertex\nvertex 1.5 -2e1 .25\nvertex 1e400 -1e400 1e-400\nvertex +3 4.\nendloop\n",
       &polygons, &normals, 1.0);
-  EXPECT_EQ(normals, (std::vector<Point3D>{{0, 0, 0}, {1, 0, 0}, {1, 2, 3}}));  // token 2 is not examined
+  // Normal token 2 is not examined, and normals read their leading number.
+  EXPECT_EQ(normals, (std::vector<Point3D>{{0, 0, 0}, {1, 0, 0}, {1, 2, 3}, {1.5, 2, 3}}));
   ASSERT_EQ(polygons.size(), 1u);
   const StlPolygon& p = polygons[0];
-  ASSERT_EQ(p.size(), 5u);
-  EXPECT_EQ(p[0], (Point3D{0, 0, 0}));
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[0], (Point3D{0, 0, 0}));  // missing coordinates read as 0
   EXPECT_EQ(p[1], (Point3D{1.5, -20, 0.25}));
-  EXPECT_EQ(p[2], (Point3D{0, 0, 0}));
-  EXPECT_EQ(p[3].x, std::numeric_limits<double>::infinity());
-  EXPECT_EQ(p[3].y, -std::numeric_limits<double>::infinity());
-  EXPECT_EQ(p[3].z, 0.0);
-  EXPECT_EQ(p[4], (Point3D{3, 4, 0}));
+  EXPECT_EQ(p[2].x, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(p[2].y, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(p[2].z, 0.0);
+  EXPECT_EQ(p[3], (Point3D{3, 4, 0}));
   EXPECT_FALSE(StlCoordinatesFinite(polygons));
-  polygons[0].erase(polygons[0].begin() + 3);
+  polygons[0].erase(polygons[0].begin() + 2);
   EXPECT_TRUE(StlCoordinatesFinite(polygons));
+}
+
+TEST(StlAscii, AVertexTokenThatIsNotANumberRefusesTheFileWithItsLine) {
+  struct Case {
+    std::string text;
+    int result;
+    size_t line;
+    const char* shown;
+    const char* token;
+  };
+  const std::string good = "outer loop\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendloop\n";
+  const Case cases[] = {
+      {good + "outer loop\n  vertex 0 0 blah  \nvertex 1 0 0\nvertex 0 1 0\nendloop\n", -1, 7,
+       "vertex 0 0 blah", "blah"},
+      {"solid\r\nouter loop\r\nvertex 1.5abc 0 0\r\nendloop\r\n", -1, 3, "vertex 1.5abc 0 0", "1.5abc"},
+      {"outer loop\rvertex nan 0 0\rendloop\r", -1, 2, "vertex nan 0 0", "nan"},
+      {"outer loop\n\n\nvertex 0 inf 0\nendloop\n", -1, 4, "vertex 0 inf 0", "inf"},
+      {"outer loop\nvertex 1 2 3 x\nendloop\n", 1, 0, "", ""},  // a fourth token is not a coordinate
+      // Loops that are never kept read nothing, so their vertices refuse nothing.
+      {good + "outer loop\nvertex 0 0 blah\nendfacet\n", 1, 0, "", ""},
+      {good + "outer loop\nvertex 0 0 bl", 1, 0, "", ""},
+      {good + "vertex x y z\n", 1, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<StlPolygon> polygons;
+    std::vector<Point3D> normals;
+    StlTextError error;
+    EXPECT_EQ(ReadAsciiStl(c.text, &polygons, &normals, 1.0, &error), c.result) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_EQ(error.text, c.shown) << c.text;
+    EXPECT_EQ(error.token, c.token) << c.text;
+    if (c.result < 0) EXPECT_TRUE(polygons.empty() && normals.empty());
+  }
+}
+
+TEST(StlAscii, UpperCaseKeywordsAreNoticed) {
+  EXPECT_TRUE(StlHasUpperCaseKeywords("SOLID block\n  FACET NORMAL 0 0 1\n    OUTER LOOP\n"));
+  EXPECT_TRUE(StlHasUpperCaseKeywords("solid x\n\tVertex 1 2 3\n"));
+  EXPECT_FALSE(StlHasUpperCaseKeywords(kTwoTriangles));
+  EXPECT_FALSE(StlHasUpperCaseKeywords("solid x\nNORMAL 1 2 3\nvertexes\n"));  // not keywords
 }
 
 std::vector<Tri> SampleTriangles() {
@@ -160,7 +199,9 @@ TEST(StlFormats, TellsTheFormsApart) {
       {"binary without triangles", BinaryStl({}), StlFormat::kBinary, 0},
       {"binary cut short", bin.substr(0, bin.size() - 1), StlFormat::kShortBinary, 0},
       {"header claiming four billion triangles", huge, StlFormat::kShortBinary, 0},
-      {"binary with bytes after its triangles", bin + "x", StlFormat::kAscii, 0},
+      {"binary with a byte after its triangles", bin + "x", StlFormat::kBinary, 3},
+      {"binary with 49 bytes after its triangles", bin + std::string(49, '\0'), StlFormat::kBinary, 3},
+      {"binary with a record's worth after its triangles", bin + std::string(50, '\0'), StlFormat::kAscii, 0},
       {"text longer than a header: its count is four characters", std::string(300, ' '), StlFormat::kAscii,
        0},
       {"text too short for a header", "solid x\n", StlFormat::kAscii, 0},

@@ -327,7 +327,7 @@ TEST(TreeProgram, AFailedWriteLeavesNeitherFile) {
     EXPECT_FALSE(d.dir.Has("node.txt"));
     EXPECT_FALSE(d.dir.Has("member.txt"));
     for (const auto& e : fs::directory_iterator(d.dir.path()))
-      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+      EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
   }
 }
 

@@ -22,6 +22,8 @@ std::unique_ptr<QDialog> CreateModelDialog(DialogModel& model, UiHost& host, QWi
       MakeFormParameterDialog,
       MakeFormFullParameterDialog,
       MakeLatticeParameterDialog,
+      MakeAreaLoadDialog,
+      MakeFormFindingDialog,
   };
   for (Maker make : makers)
     if (auto dialog = make(model, host, parent)) return dialog;

@@ -2,6 +2,8 @@
 #include "platform/qt/qpainter_canvas.h"
 
 #include <QBrush>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPen>
 #include <QRect>
 #include <QRectF>
@@ -201,6 +203,19 @@ void QPainterCanvas::SetInvert(bool invert) {
   invert_ = invert;
   painter_.setCompositionMode(invert ? QPainter::RasterOp_SourceXorDestination
                                      : QPainter::CompositionMode_SourceOver);
+}
+
+void QPainterCanvas::Text(int x, int y, const std::string& text, Colour colour) {
+  painter_.save();
+  QFont font = painter_.font();
+  font.setPixelSize(12);
+  painter_.setFont(font);
+  painter_.setPen(ToQColor(colour));
+  painter_.setBackgroundMode(Qt::TransparentMode);
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const QFontMetrics metrics(font);
+  painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(text));
+  painter_.restore();
 }
 
 void QPainterCanvas::Clear() {

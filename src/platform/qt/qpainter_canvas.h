@@ -30,6 +30,7 @@ class QPainterCanvas : public Canvas {
   // Inverting draws with XOR, so a white shape drawn twice leaves the picture as it was.
   void SetInvert(bool invert) override;
   void Clear() override;
+  void Text(int x, int y, const std::string& text, Colour colour) override;
 
  protected:
   void PenChanged() override;

@@ -1,9 +1,17 @@
-# One render fixture: a new design of SHAPE, rendered with OPTIONS ("|"-separated), compared with EXPECTED.
+# One render fixture: a new design of SHAPE (or the stored design SHAPE names), rendered with OPTIONS ("|"-separated), compared with EXPECTED.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${CLI} new ${SHAPE} -o ${WORK}/design.dvl RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vornak-cli new ${SHAPE} failed (${rc}): ${err}")
+if(SHAPE MATCHES "\\.dvl$")
+  # A stored design, with the results file beside it when it has one.
+  file(COPY_FILE ${SHAPE} ${WORK}/design.dvl)
+  if(EXISTS ${SHAPE}.results.json)
+    file(COPY_FILE ${SHAPE}.results.json ${WORK}/design.dvl.results.json)
+  endif()
+else()
+  execute_process(COMMAND ${CLI} new ${SHAPE} -o ${WORK}/design.dvl RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vornak-cli new ${SHAPE} failed (${rc}): ${err}")
+  endif()
 endif()
 string(REPLACE "|" ";" opts "${OPTIONS}")
 execute_process(COMMAND ${CLI} render ${WORK}/design.dvl ${WORK}/actual.png ${opts}

@@ -1,0 +1,254 @@
+// Form Finding on a design: the dialog model, the self-weight the optimiser would reckon, and the step
+// that moves the network's nodes (and refits the surface) with the normals and sizing brought in line.
+#include "document/form_finding_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "common/number_format.h"
+#include "common/text_file.h"
+#include "common/tokens.h"
+#include "document/dorvel_doc.h"
+#include "document/model_scale.h"
+#include "surface/surface_fit.h"
+
+namespace vornak {
+namespace {
+
+constexpr const char* kSection = "FormFinding";
+constexpr double kSteelUnitWeight = 77.0;  // kN/m3, the value the program writes to opt.txt
+
+std::string Fixed(double v, int decimals) { return FormatFixed(v, decimals); }
+
+// rr of the "/eee,dmu,rr" line of opt.txt (Fortran exponents allowed), when the file holds a usable one.
+double UnitWeightFromOptFile(const std::string& content) {
+  std::vector<std::string> lines, tokens;
+  SplitTokens(content, "\r\n", lines);
+  for (const std::string& line : lines) {
+    if (line.find("/eee,dmu,rr") == std::string::npos) continue;
+    SplitTokens(line, " \t", tokens);
+    if (tokens.size() < 3) return kSteelUnitWeight;
+    std::string t = tokens[2];
+    for (char& c : t)
+      if (c == 'd' || c == 'D') c = 'e';
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end && *end == '\0' && std::isfinite(v) && v > 0 && v < 1e6) return v;
+    return kSteelUnitWeight;
+  }
+  return kSteelUnitWeight;
+}
+
+uint64_t PairKey(int32_t a, int32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+// Area-weighted normals of the network triangles, each turned to the side of the node's old normal
+// (or up); nodes no triangle reaches keep theirs.
+void RenewNormals(CBoneTree& tree) {
+  const size_t n = tree.m_aNodes.size();
+  if (tree.m_aTriangles.empty()) return;
+  std::vector<Point3D> sum(n);
+  auto pos = [&](int32_t i) {
+    const BoneNode& p = tree.m_aNodes[static_cast<size_t>(i)];
+    return Point3D{p.x, p.y, p.z};
+  };
+  for (const BoneTriangle& t : tree.m_aTriangles) {
+    if (t.a < 0 || t.b < 0 || t.c < 0 || static_cast<size_t>(std::max({t.a, t.b, t.c})) >= n) continue;
+    Point3D w = Cross(pos(t.b) - pos(t.a), pos(t.c) - pos(t.a));
+    if (w.z < 0) w = w * -1.0;  // triangles of a roof face up; their corner order is not kept
+    sum[static_cast<size_t>(t.a)] += w;
+    sum[static_cast<size_t>(t.b)] += w;
+    sum[static_cast<size_t>(t.c)] += w;
+  }
+  if (tree.m_aNormals.size() < n) tree.m_aNormals.resize(n, Point3D{0, 0, 1});
+  for (size_t i = 0; i < n; ++i) {
+    if (Length(sum[i]) <= 0) continue;
+    Point3D v = Normalise(sum[i]);
+    const Point3D& old = tree.m_aNormals[i];
+    if (Length(old) > 0 && Dot(v, old) < 0) v = v * -1.0;
+    tree.m_aNormals[i] = v;
+  }
+}
+
+}  // namespace
+
+std::optional<FieldError> FormFindingDialog::Validate() {
+  FormFindingRequest r;
+  FormFindingOptions& o = r.options;
+  auto fail = [](const std::optional<std::string>& e, int field) -> std::optional<FieldError> {
+    if (e) return FieldError{*e, field};
+    return std::nullopt;
+  };
+  if (auto e = fail(CheckNumberRange(density, 0.001, 1e6, o.density), kDensity)) return e;
+  o.separateEdgeDensity = separateEdgeDensity;
+  o.edgeDensity = o.density;
+  if (separateEdgeDensity)
+    if (auto e = fail(CheckNumberRange(edgeDensity, 0.001, 1e6, o.edgeDensity), kEdgeDensity)) return e;
+  if (auto e = fail(CheckNumberRange(rise, 0, 1000, o.rise), kRise)) return e;
+  if (auto e = fail(CheckNumberRange(nodeLoad, -1e6, 1e6, o.nodeLoad), kNodeLoad)) return e;
+  if (auto e = fail(CheckNumberRange(areaLoad, -1e4, 1e4, o.areaLoad), kAreaLoad)) return e;
+  o.freeMode = mode == 1;
+  o.stand = posture == 1;
+  o.designLoads = designLoads;
+  o.areaPlan = areaPlan;
+  r.includeSelfWeight = selfWeight;
+  r.refitSurface = refitSurface;
+  request = r;
+  return std::nullopt;
+}
+
+void FormFindingDialog::FillFrom(Profile& p) {
+  density = p.GetString(kSection, "Density", density);
+  separateEdgeDensity = p.GetInt(kSection, "SeparateEdge", separateEdgeDensity) != 0;
+  edgeDensity = p.GetString(kSection, "EdgeDensity", edgeDensity);
+  rise = p.GetString(kSection, "Rise", rise);
+  mode = std::clamp(p.GetInt(kSection, "Mode", mode), 0, 1);
+  posture = std::clamp(p.GetInt(kSection, "Posture", posture), 0, 1);
+  designLoads = p.GetInt(kSection, "DesignLoads", designLoads) != 0;
+  nodeLoad = p.GetString(kSection, "NodeLoad", nodeLoad);
+  areaLoad = p.GetString(kSection, "AreaLoad", areaLoad);
+  areaPlan = p.GetInt(kSection, "AreaPlan", areaPlan) != 0;
+  selfWeight = p.GetInt(kSection, "SelfWeight", selfWeight) != 0;
+  refitSurface = p.GetInt(kSection, "RefitSurface", refitSurface) != 0;
+}
+
+void FormFindingDialog::StoreTo(Profile& p) const {
+  p.SetString(kSection, "Density", density);
+  p.SetInt(kSection, "SeparateEdge", separateEdgeDensity);
+  p.SetString(kSection, "EdgeDensity", edgeDensity);
+  p.SetString(kSection, "Rise", rise);
+  p.SetInt(kSection, "Mode", mode);
+  p.SetInt(kSection, "Posture", posture);
+  p.SetInt(kSection, "DesignLoads", designLoads);
+  p.SetString(kSection, "NodeLoad", nodeLoad);
+  p.SetString(kSection, "AreaLoad", areaLoad);
+  p.SetInt(kSection, "AreaPlan", areaPlan);
+  p.SetInt(kSection, "SelfWeight", selfWeight);
+  p.SetInt(kSection, "RefitSurface", refitSurface);
+}
+
+std::vector<double> MemberSelfWeights(const CDorvelDoc& doc) {
+  std::vector<double> w;
+  if (!doc.m_pBoneTree) return w;
+  const CBoneTree& tree = *doc.m_pBoneTree;
+  std::string opt;
+  const double rr =
+      ReadTextFile(doc.AppFile("opt.txt"), opt) == 0 ? UnitWeightFromOptFile(opt) : kSteelUnitWeight;
+  const bool automatic = doc.m_bAutoOptimize != 0;
+  double thickness = 0.05, width1 = 0.025, plates = 1;
+  if (doc.m_pTreeInput) {
+    const TreeInput& t = *doc.m_pTreeInput;
+    if (!automatic) {
+      thickness = t.thickness * 0.001;
+      width1 = t.width1 * 0.001;
+    }
+    plates = t.flangeType + 1.0;
+  }
+  std::unordered_map<uint64_t, double> sized;
+  for (const MemberSection& s : tree.m_aSections)
+    if (std::isfinite(s.size) && s.size > 0) sized[PairKey(s.node1, s.node2)] = s.size;
+  w.reserve(tree.m_aMembers.size());
+  for (const BoneMember& m : tree.m_aMembers) {
+    auto it = sized.find(PairKey(m.node1, m.node2));
+    const double width = it == sized.end() ? width1 : it->second;
+    w.push_back(rr * plates * thickness * width);
+  }
+  return w;
+}
+
+bool ApplyFormFinding(CDorvelDoc& doc, const FormFindingRequest& request, std::string& report) {
+  if (!doc.m_pBoneTree || doc.m_pBoneTree->m_aNodes.empty()) {
+    report = "The design has no member network: generate one first.";
+    return false;
+  }
+  CBoneTree& tree = *doc.m_pBoneTree;
+  const double s = MetresPerUnit(doc);
+  FormFindingOptions options = request.options;
+  if (request.includeSelfWeight) options.selfWeight = MemberSelfWeights(doc);
+  const FormFindingResult r = FindForm(tree, s, options);
+  if (!r.ok) {
+    report = "Form finding found no shape: " + r.error;
+    return false;
+  }
+
+  // Where the old nodes sat on the surface, before they move.
+  std::vector<Point3D> params;
+  const bool refit = request.refitSurface && doc.m_pSurface;
+  if (refit) {
+    std::vector<Point3D> old;
+    old.reserve(tree.m_aNodes.size());
+    for (const BoneNode& p : tree.m_aNodes) old.push_back({p.x, p.y, p.z});
+    params = ClosestParameters(*doc.m_pSurface, old);
+  }
+
+  tree.m_aNodes = r.nodes;
+  RenewNormals(tree);
+  // The sizing was made for the old shape; Optimize sizes the new one.
+  const bool hadSizing = !tree.m_aSections.empty();
+  tree.m_aSections.clear();
+  tree.m_aViolations.clear();
+  tree.m_aFaces.clear();
+
+  report = "Form finding (" + std::string(options.freeMode ? "free" : "plan fixed") + ", " +
+           (options.stand ? "stand" : "hang") + "): " + std::to_string(r.freeNodes) + " free nodes, " +
+           std::to_string(r.supports) + " supports";
+  if (options.separateEdgeDensity) report += ", " + std::to_string(r.edgeMembers) + " edge members";
+  if (options.rise > 0) {
+    report +=
+        "; rise " + Fixed(options.rise, 3) + " m with density " + Fixed(options.density * r.densityScale, 3);
+    if (options.separateEdgeDensity)
+      report += " (edge " + Fixed(options.edgeDensity * r.densityScale, 3) + ")";
+    report += " kN/m";
+  }
+  report += "; load " + Fixed(r.totalLoad, 2) + " kN, largest member force " + Fixed(r.largestForce, 2) +
+            " kN, largest node move " + Fixed(r.largestMove, 3) + " m";
+  if (r.iterations > 1)
+    report += " (" + std::to_string(r.iterations) + " solves for the shape-dependent loads)";
+  report += ".";
+
+  if (refit) {
+    std::vector<Point3D> targets;
+    targets.reserve(tree.m_aNodes.size());
+    for (const BoneNode& p : tree.m_aNodes) targets.push_back({p.x, p.y, p.z});
+    std::vector<int> held;
+    if (doc.m_bEdgeConstraint) held = doc.m_aEdgePoints;
+    const SurfaceFitResult fit = FitSurface(*doc.m_pSurface, params, targets, held);
+    if (fit.ok) {
+      doc.Retessellate();
+      report += " Surface refitted: largest distance to a node " + Fixed(fit.largestDistance * s, 3) +
+                " m (mean " + Fixed(fit.meanDistance * s, 3) + " m).";
+    } else {
+      report += " The surface was not refitted: " + fit.error;
+    }
+  }
+  if (hadSizing)
+    report += " The member sizes were for the old shape and are cleared: Optimize sizes the new one.";
+
+  doc.UpdateBounds(true);
+  doc.SetModifiedFlag();
+  doc.UpdateAllViews(kHintDisplayRequest | kHintBone);
+  return true;
+}
+
+bool OnFormFinding(CDorvelDoc& doc) {
+  if (!doc.m_pBoneTree || doc.m_pBoneTree->m_aNodes.empty()) {
+    doc.Host().MessageBox("The design has no member network: generate one first.");
+    return false;
+  }
+  FormFindingDialog dialog;
+  dialog.FillFrom(doc.GetProfile());
+  if (!doc.Host().RunDialog(dialog) || dialog.Validate()) return false;
+  dialog.StoreTo(doc.GetProfile());
+  std::string report;
+  doc.Host().BeginWaitCursor();
+  const bool changed = ApplyFormFinding(doc, dialog.request, report);
+  doc.Host().EndWaitCursor();
+  doc.Host().MessageBox(report);
+  return changed;
+}
+
+}  // namespace vornak

@@ -1,0 +1,62 @@
+// The Form Finding command of a design: its dialog model, and the step that reshapes the member network
+// (and, when asked, the surface) by force-density form finding.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "optimise/form_finding.h"
+#include "platform/dialog_model.h"
+#include "platform/profile.h"
+
+namespace vornak {
+
+class CDorvelDoc;
+
+struct FormFindingRequest {
+  FormFindingOptions options;  // selfWeight is filled from the design when includeSelfWeight is set
+  bool includeSelfWeight = false;
+  bool refitSurface = false;
+};
+
+// "Form Finding": the densities, the mode, hang or stand, the loads to include, and the surface.
+class FormFindingDialog : public DialogModel {
+ public:
+  // Fields in the order OK validates them.
+  enum Field { kDensity, kEdgeDensity, kRise, kNodeLoad, kAreaLoad };
+  std::string Title() const override { return "Form Finding"; }
+  std::optional<FieldError> Validate() override;
+  // The choices of the last confirmed run (the profile's "FormFinding" section), or the defaults.
+  void FillFrom(Profile& profile);
+  void StoreTo(Profile& profile) const;
+
+  std::string density = "10";  // kN/m
+  bool separateEdgeDensity = false;
+  std::string edgeDensity = "20";  // kN/m, enabled with separateEdgeDensity
+  std::string rise = "0";          // m; above 0 scales the densities to this rise
+  int mode = 0;                    // 0 plan fixed, 1 free
+  int posture = 1;                 // 0 hang, 1 stand
+  bool designLoads = true;
+  std::string nodeLoad = "0";  // kN downwards on every free node
+  std::string areaLoad = "0";  // kN/m2
+  bool areaPlan = false;       // on the plan projection (snow)
+  bool selfWeight = false;
+  bool refitSurface = true;
+
+  // Parsed by Validate.
+  FormFindingRequest request;
+};
+
+// kN/m of each member's own weight as the optimiser reckons it: unit weight (opt.txt's rr, 77 kN/m3
+// without one) x plates x thickness x width (the member's sized width, else width 1).
+std::vector<double> MemberSelfWeights(const CDorvelDoc& doc);
+
+// Reshapes the design as asked. On success the report says what was done (counts, largest move, the
+// surface's largest distance); on failure it says why and the design is unchanged.
+bool ApplyFormFinding(CDorvelDoc& doc, const FormFindingRequest& request, std::string& report);
+
+// The menu command: the dialog, then ApplyFormFinding; messages go to the host. True when the design
+// changed.
+bool OnFormFinding(CDorvelDoc& doc);
+
+}  // namespace vornak

@@ -1,0 +1,191 @@
+// The results panel: a table model over the design's results in ratio order, the summary line, choosing
+// a row, and the pointer inspector on the view.
+#include "gui/results_panel.h"
+
+#include <QAbstractTableModel>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "app/session.h"
+#include "common/number_format.h"
+#include "gui/view_widget.h"
+
+namespace vornak {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString Num(double v, int decimals) { return v == v ? Q(FormatFixed(v, decimals)) : QString("-"); }
+
+}  // namespace
+
+// A model, not a table of items: a network of 100,000 members lists at once.
+class ResultsTableModel : public QAbstractTableModel {
+ public:
+  explicit ResultsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+  void Reset(const RunResults* results) {
+    beginResetModel();
+    results_ = results;
+    order_ = results ? results->MembersByRatio() : std::vector<int>();
+    endResetModel();
+  }
+  int MemberAt(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < order_.size() ? order_[static_cast<size_t>(row)] : -1;
+  }
+  int RowOf(int member) const {
+    for (size_t i = 0; i < order_.size(); ++i)
+      if (order_[i] == member) return static_cast<int>(i);
+    return -1;
+  }
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(order_.size());
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 6; }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    static const char* names[6] = {"Member", "Nodes", "Width (mm)", "N (kN)", "Ratio", "Governing"};
+    if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6) return {};
+    return QString(names[section]);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const int j = MemberAt(index.row());
+    if (!results_ || j < 0) return {};
+    const MemberResult& m = results_->members[static_cast<size_t>(j)];
+    if (role == Qt::TextAlignmentRole)
+      return index.column() == 5 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                 : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    switch (index.column()) {
+      case 0:
+        return j + 1;
+      case 1:
+        return QString("%1-%2").arg(m.node1 + 1).arg(m.node2 + 1);
+      case 2:
+        return Num(m.width * 1000, 1);
+      case 3:
+        return Num(m.axial, 2);
+      case 4:
+        return Num(m.ratio, 3);
+      default:
+        return m.governing.empty() ? QString("-") : Q(m.governing);
+    }
+  }
+
+ private:
+  const RunResults* results_ = nullptr;
+  std::vector<int> order_;
+};
+
+ResultsPanel::ResultsPanel(Session& session, ViewWidget* view, QStatusBar* status, QWidget* parent)
+    : QDockWidget("Results", parent), session_(session), view_(view), status_(status) {
+  setObjectName("resultsPanel");
+  auto* body = new QWidget(this);
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(4, 4, 4, 4);
+  summary_ = new QLabel(body);
+  summary_->setObjectName("resultsSummary");
+  summary_->setWordWrap(true);
+  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  table_ = new QTableView(body);
+  table_->setObjectName("resultsTable");
+  model_ = new ResultsTableModel(this);
+  table_->setModel(model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->verticalHeader()->setVisible(false);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  // Widths from the font, not from the rows: measuring 100,000 rows would stall the window.
+  const char* widest[5] = {"Member_", "00000-00000", "Width (mm)", "-0000.00_", "Ratio__"};
+  for (int c = 0; c < 5; ++c)
+    table_->setColumnWidth(c, table_->fontMetrics().horizontalAdvance(widest[c]) + 12);
+  layout->addWidget(summary_);
+  layout->addWidget(table_, 1);
+  setWidget(body);
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current, const QModelIndex&) {
+            const int member = model_->MemberAt(current.row());
+            if (member < 0) return;
+            session_.View().ShowMember(member);
+          });
+  if (view_) view_->installEventFilter(this);
+  Refresh();
+}
+
+void ResultsPanel::Refresh() {
+  CDorvelDoc& doc = session_.Doc();
+  const RunResults& r = doc.m_results;
+  const int state = !r.present ? 0 : doc.ResultsCurrent() ? 1 : 2;
+  if (state == shownState_ && r.fingerprint == shownFingerprint_ && r.members.size() == shownCount_) return;
+  shownState_ = state;
+  shownFingerprint_ = r.fingerprint;
+  shownCount_ = r.members.size();
+  // Stale results are never listed as if they were the design's.
+  model_->Reset(state == 1 ? &r : nullptr);
+  if (state == 0) {
+    summary_->setText("No results: run Optimize.");
+    return;
+  }
+  if (state == 2) {
+    summary_->setText(Q(std::string("Results ") + kResultsOutOfDate + "."));
+    return;
+  }
+  double largest = 0;
+  const int node = r.LargestDisplacement(largest);
+  const double ratio = r.LargestRatio();
+  QStringList lines;
+  lines << QString("Members: %1, largest ratio %2")
+               .arg(r.members.size())
+               .arg(ratio == ratio ? Num(ratio, 3) : "- (no check data)");
+  lines << QString("lambda_cr: %1").arg(r.HasLambda() ? Num(r.LambdaCr(), 3) : QString("none found"));
+  lines << (node >= 0
+                ? QString("Largest displacement: %1 mm at node %2").arg(Num(largest * 1000, 1)).arg(node + 1)
+                : QString("Largest displacement: -"));
+  lines << QString("Steel weight: %1")
+               .arg(r.steelWeight == r.steelWeight ? Num(r.steelWeight, 3) + " kN" : QString("unknown"));
+  summary_->setText(lines.join("\n"));
+}
+
+void ResultsPanel::ChooseMember(int member) {
+  const int row = model_->RowOf(member);
+  if (row < 0) return;
+  table_->setCurrentIndex(model_->index(row, 0));
+  table_->scrollTo(model_->index(row, 0));
+}
+
+bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::MouseMove) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->buttons() == Qt::NoButton)
+      Inspect(e->position().toPoint().x(), e->position().toPoint().y(), e->globalPosition().toPoint());
+  }
+  return QDockWidget::eventFilter(watched, event);
+}
+
+void ResultsPanel::Inspect(int x, int y, const QPoint& global) {
+  std::string text;
+  session_.View().ResultsMemberAt(x, y, text);
+  const QString shown = Q(text);
+  if (shown == inspected_) return;
+  inspected_ = shown;
+  if (shown.isEmpty()) {
+    if (status_) status_->clearMessage();
+    QToolTip::hideText();
+    return;
+  }
+  if (status_) status_->showMessage(shown);
+  QString tip = shown;
+  // The tip shows the same text, one part a line.
+  QToolTip::showText(global, tip.replace("): ", ")\n").replace("; ", "\n"), view_);
+}
+
+}  // namespace vornak

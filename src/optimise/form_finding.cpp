@@ -1,0 +1,364 @@
+// Force-density form finding on the weighted graph Laplacian of the free nodes (Eigen's sparse LDLT).
+#include "optimise/form_finding.h"
+
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+#include "optimise/tributary_area.h"
+
+namespace vornak {
+namespace {
+
+std::string NodeList(const std::vector<int>& nodes) {
+  std::string s;
+  const size_t shown = std::min<size_t>(nodes.size(), 10);
+  for (size_t k = 0; k < shown; ++k) s += (k ? ", " : "") + std::to_string(nodes[k] + 1);
+  if (nodes.size() > shown) s += " and " + std::to_string(nodes.size() - shown) + " more";
+  return s;
+}
+
+bool ValidMember(const BoneMember& m, size_t n) {
+  return m.node1 >= 0 && m.node2 >= 0 && static_cast<size_t>(m.node1) < n &&
+         static_cast<size_t>(m.node2) < n && m.node1 != m.node2;
+}
+
+// Per-node sum of the design's loads (kN, z up). A backwards range loads the nodes between its ends,
+// as the optimiser reads load.txt.
+std::vector<Point3D> DesignLoads(const CBoneTree& tree) {
+  const long long n = static_cast<long long>(tree.m_aNodes.size());
+  std::vector<Point3D> diff(static_cast<size_t>(n) + 1);
+  for (const BoneLoad& l : tree.m_aLoads) {
+    long long a = std::min(l.node1, l.node2), b = std::max(l.node1, l.node2);
+    a = std::max(a, 0LL);
+    b = std::min(b, n - 1);
+    if (a > b) continue;
+    const Point3D p{l.px, l.py, l.pz};
+    diff[static_cast<size_t>(a)] += p;
+    diff[static_cast<size_t>(b) + 1] += p * -1.0;
+  }
+  std::vector<Point3D> out(static_cast<size_t>(n));
+  Point3D run;
+  for (size_t i = 0; i < out.size(); ++i) {
+    run += diff[i];
+    out[i] = run;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<char> EdgeMembers(const CBoneTree& tree) {
+  const size_t n = tree.m_aNodes.size();
+  std::vector<char> edge(tree.m_aMembers.size(), 0);
+  if (tree.m_aTriangles.empty()) return edge;
+  auto key = [](int32_t a, int32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+  };
+  std::unordered_map<uint64_t, int> sides;
+  sides.reserve(tree.m_aTriangles.size() * 3);
+  for (const BoneTriangle& t : tree.m_aTriangles) {
+    ++sides[key(t.a, t.b)];
+    ++sides[key(t.b, t.c)];
+    ++sides[key(t.c, t.a)];
+  }
+  for (size_t k = 0; k < tree.m_aMembers.size(); ++k) {
+    const BoneMember& m = tree.m_aMembers[k];
+    if (!ValidMember(m, n)) continue;
+    // A member between two supports holds nothing up, whatever its density.
+    if (IsFormSupport(tree, static_cast<size_t>(m.node1)) && IsFormSupport(tree, static_cast<size_t>(m.node2)))
+      continue;
+    auto it = sides.find(key(m.node1, m.node2));
+    edge[k] = (it == sides.end() || it->second <= 1) ? 1 : 0;
+  }
+  return edge;
+}
+
+FormFindingResult FindForm(const CBoneTree& tree, double metresPerUnit, const FormFindingOptions& o) {
+  FormFindingResult r;
+  const size_t n = tree.m_aNodes.size();
+  const double s = metresPerUnit;
+  if (!(s > 0) || !std::isfinite(s)) {
+    r.error = "The model size must be a positive number of metres.";
+    return r;
+  }
+  const bool twoDensities = o.separateEdgeDensity;
+  if (!(o.density > 0) || !std::isfinite(o.density) ||
+      (twoDensities && (!(o.edgeDensity > 0) || !std::isfinite(o.edgeDensity)))) {
+    r.error = "The force density must be a positive number (kN/m).";
+    return r;
+  }
+  if (!(o.rise >= 0) || !std::isfinite(o.rise)) {
+    r.error = "The rise must be a positive number of metres (or 0 to keep the densities as given).";
+    return r;
+  }
+  for (double v : {o.nodeLoad, o.areaLoad})
+    if (!std::isfinite(v)) {
+      r.error = "The loads must be finite numbers.";
+      return r;
+    }
+  if (!o.selfWeight.empty() && o.selfWeight.size() != tree.m_aMembers.size()) {
+    r.error = "The self-weight needs one value per member.";
+    return r;
+  }
+  if (n == 0 || tree.m_aMembers.empty()) {
+    r.error = "The design has no member network to form-find.";
+    return r;
+  }
+
+  // Densities; stand turns every member into a strut.
+  const std::vector<char> edge = EdgeMembers(tree);
+  std::vector<double> q(tree.m_aMembers.size(), 0.0);
+  std::vector<int> degree(n, 0);
+  for (size_t k = 0; k < q.size(); ++k) {
+    const BoneMember& m = tree.m_aMembers[k];
+    if (!ValidMember(m, n)) continue;
+    q[k] = (twoDensities && edge[k]) ? o.edgeDensity : o.density;
+    r.edgeMembers += edge[k];
+    ++degree[static_cast<size_t>(m.node1)];
+    ++degree[static_cast<size_t>(m.node2)];
+  }
+
+  // Unknowns: nodes a member reaches that are not supports. Nodes no member reaches stay as they are.
+  std::vector<int> index(n, -1);
+  int nf = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (IsFormSupport(tree, i)) {
+      ++r.supports;
+    } else if (degree[i] > 0) {
+      index[i] = nf++;
+    }
+  }
+  r.freeNodes = nf;
+  if (r.supports == 0) {
+    r.error = "No node is restrained: form finding needs supports that stay where they are.";
+    return r;
+  }
+  if (nf == 0) {
+    r.error = "Every node of the network is restrained: there is nothing to form-find.";
+    return r;
+  }
+
+  // Every free node must reach a support through the members, or its position is undetermined.
+  {
+    std::vector<char> reached(n, 0);
+    std::vector<int> start(n + 1, 0), list;
+    for (const BoneMember& m : tree.m_aMembers)
+      if (ValidMember(m, n)) {
+        ++start[static_cast<size_t>(m.node1) + 1];
+        ++start[static_cast<size_t>(m.node2) + 1];
+      }
+    for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+    list.resize(static_cast<size_t>(start[n]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (const BoneMember& m : tree.m_aMembers)
+      if (ValidMember(m, n)) {
+        list[static_cast<size_t>(fill[static_cast<size_t>(m.node1)]++)] = m.node2;
+        list[static_cast<size_t>(fill[static_cast<size_t>(m.node2)]++)] = m.node1;
+      }
+    std::vector<int> stack;
+    for (size_t i = 0; i < n; ++i)
+      if (IsFormSupport(tree, i)) {
+        reached[i] = 1;
+        stack.push_back(static_cast<int>(i));
+      }
+    while (!stack.empty()) {
+      const int v = stack.back();
+      stack.pop_back();
+      for (int e = start[static_cast<size_t>(v)]; e < start[static_cast<size_t>(v) + 1]; ++e) {
+        const int w = list[static_cast<size_t>(e)];
+        if (!reached[static_cast<size_t>(w)]) {
+          reached[static_cast<size_t>(w)] = 1;
+          stack.push_back(w);
+        }
+      }
+    }
+    std::vector<int> lost;
+    for (size_t i = 0; i < n; ++i)
+      if (index[i] >= 0 && !reached[i]) lost.push_back(static_cast<int>(i));
+    if (!lost.empty()) {
+      r.error =
+          "These nodes are joined to no restrained node, so their shape is undetermined: " + NodeList(lost) +
+          ". Restrain a node of each such part or connect it to the rest.";
+      return r;
+    }
+  }
+
+  // The Laplacian of the free nodes, weighted by |q| (the matrix stays positive definite for both signs;
+  // the sign goes to the right-hand side). Coordinates in metres.
+  const double sign = o.stand ? -1.0 : 1.0;
+  std::vector<Eigen::Triplet<double>> trip;
+  trip.reserve(tree.m_aMembers.size() * 4);
+  Eigen::VectorXd diag = Eigen::VectorXd::Zero(nf);
+  for (size_t k = 0; k < q.size(); ++k) {
+    if (q[k] == 0) continue;
+    const BoneMember& m = tree.m_aMembers[k];
+    const int a = index[static_cast<size_t>(m.node1)], b = index[static_cast<size_t>(m.node2)];
+    if (a >= 0) diag[a] += q[k];
+    if (b >= 0) diag[b] += q[k];
+    if (a >= 0 && b >= 0) {
+      trip.emplace_back(std::max(a, b), std::min(a, b), -q[k]);
+    }
+  }
+  for (int i = 0; i < nf; ++i) trip.emplace_back(i, i, diag[i]);
+  Eigen::SparseMatrix<double> D(nf, nf);
+  D.setFromTriplets(trip.begin(), trip.end());
+  trip.clear();
+  trip.shrink_to_fit();
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower> solver;
+  solver.compute(D);
+  if (solver.info() != Eigen::Success) {
+    r.error = "The force-density matrix could not be factorised (out of memory or not positive definite).";
+    return r;
+  }
+
+  // Fixed part of the right-hand side: the supports pull their free neighbours, per axis.
+  Eigen::MatrixXd fixedRhs = Eigen::MatrixXd::Zero(nf, 3);
+  auto at = [&](size_t i) {
+    const BoneNode& p = tree.m_aNodes[i];
+    return Eigen::Vector3d(p.x * s, p.y * s, p.z * s);
+  };
+  for (size_t k = 0; k < q.size(); ++k) {
+    if (q[k] == 0) continue;
+    const BoneMember& m = tree.m_aMembers[k];
+    const size_t i1 = static_cast<size_t>(m.node1), i2 = static_cast<size_t>(m.node2);
+    const int a = index[i1], b = index[i2];
+    if (a >= 0 && b < 0) fixedRhs.row(a) += q[k] * at(i2).transpose();
+    if (b >= 0 && a < 0) fixedRhs.row(b) += q[k] * at(i1).transpose();
+  }
+
+  const std::vector<Point3D> design = o.designLoads ? DesignLoads(tree) : std::vector<Point3D>(n);
+  const bool shapeLoads = !o.selfWeight.empty() || (o.areaLoad != 0 && !(o.areaPlan && !o.freeMode));
+  const bool needArea = o.areaLoad != 0;
+
+  CBoneTree shape;  // the current shape, for the loads that depend on it
+  shape.m_aNodes = tree.m_aNodes;
+  shape.m_aMembers = tree.m_aMembers;
+  shape.m_aTriangles = tree.m_aTriangles;
+
+  Eigen::MatrixXd X(nf, 3);
+  double span = 0;
+  {
+    Point3D lo, hi;
+    tree.GetBounds(lo, hi);
+    span = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) * s;
+  }
+  const int maxIterations = shapeLoads ? 50 : 1;
+  Eigen::MatrixXd prev;
+  bool settled = !shapeLoads;
+  Eigen::MatrixXd X0;
+  if (o.rise > 0) {
+    X0 = Eigen::MatrixXd::Zero(nf, 3);
+    for (int axis = o.freeMode ? 0 : 2; axis < 3; ++axis)
+      X0.col(axis) = solver.solve(Eigen::VectorXd(fixedRhs.col(axis)));
+  }
+  for (int it = 0; it < maxIterations; ++it) {
+    Eigen::MatrixXd P = Eigen::MatrixXd::Zero(nf, 3);
+    for (size_t i = 0; i < n; ++i) {
+      const int f = index[i];
+      if (f < 0) continue;
+      P(f, 0) += design[i].x;
+      P(f, 1) += design[i].y;
+      P(f, 2) += design[i].z - o.nodeLoad;
+    }
+    if (needArea) {
+      const std::vector<double> area = TributaryAreas(shape, s, o.areaPlan);
+      for (size_t i = 0; i < n; ++i)
+        if (index[i] >= 0) P(index[i], 2) -= o.areaLoad * area[i];
+    }
+    if (!o.selfWeight.empty()) {
+      for (size_t k = 0; k < q.size(); ++k) {
+        if (q[k] == 0) continue;
+        const BoneMember& m = shape.m_aMembers[k];
+        const BoneNode &p1 = shape.m_aNodes[static_cast<size_t>(m.node1)],
+                       &p2 = shape.m_aNodes[static_cast<size_t>(m.node2)];
+        const double len = std::sqrt((p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y) +
+                                     (p1.z - p2.z) * (p1.z - p2.z)) *
+                           s;
+        const double half = 0.5 * o.selfWeight[k] * len;
+        if (index[static_cast<size_t>(m.node1)] >= 0) P(index[static_cast<size_t>(m.node1)], 2) -= half;
+        if (index[static_cast<size_t>(m.node2)] >= 0) P(index[static_cast<size_t>(m.node2)], 2) -= half;
+      }
+    }
+    // D x = fixed + sign * P: with q < 0 the equilibrium  -|q| L x = P  becomes  |q| L x = -P.
+    // With a rise asked for, the densities are k times those given: x = x0 + D^-1 (sign P) / k, where
+    // x0 (the unloaded shape) is the same for every k, and k makes the largest height change the rise.
+    const int firstAxis = o.freeMode ? 0 : 2;
+    if (o.rise > 0) {
+      Eigen::MatrixXd Y(nf, 3);
+      for (int axis = firstAxis; axis < 3; ++axis)
+        Y.col(axis) = solver.solve(Eigen::VectorXd(sign * P.col(axis)));
+      const double most = Y.col(2).cwiseAbs().maxCoeff();
+      if (!(most > 0) || !std::isfinite(most)) {
+        r.error = "There is no vertical load on the free nodes to give the shape its rise.";
+        return r;
+      }
+      r.densityScale = most / o.rise;
+      for (int axis = firstAxis; axis < 3; ++axis) X.col(axis) = X0.col(axis) + Y.col(axis) / r.densityScale;
+    } else {
+      for (int axis = firstAxis; axis < 3; ++axis) {
+        Eigen::VectorXd rhs = fixedRhs.col(axis) + sign * P.col(axis);
+        X.col(axis) = solver.solve(rhs);
+      }
+    }
+    if (!o.freeMode)
+      for (size_t i = 0; i < n; ++i)
+        if (index[i] >= 0) {
+          X(index[i], 0) = tree.m_aNodes[i].x * s;
+          X(index[i], 1) = tree.m_aNodes[i].y * s;
+        }
+    // Loads that grow with the shape may run away; that is their fault, not the matrix's.
+    if (it > 0 && (!X.allFinite() || X.cwiseAbs().maxCoeff() > 1e6 * std::max(span, 1e-9))) break;
+    if (solver.info() != Eigen::Success || !X.allFinite()) {
+      r.error = "The force-density solve failed (the matrix is singular).";
+      return r;
+    }
+    r.totalLoad = -P.col(2).sum();
+    r.iterations = it + 1;
+    for (size_t i = 0; i < n; ++i)
+      if (index[i] >= 0) {
+        BoneNode& p = shape.m_aNodes[i];
+        if (o.freeMode) {  // the plan keeps its own bits otherwise
+          p.x = X(index[i], 0) / s;
+          p.y = X(index[i], 1) / s;
+        }
+        p.z = X(index[i], 2) / s;
+      }
+    if (it > 0 && (X - prev).cwiseAbs().maxCoeff() <= 1e-9 * std::max(span, 1e-9)) {
+      settled = true;
+      break;
+    }
+    prev = X;
+  }
+  if (!settled) {
+    r.error =
+        "The loads that grow with the shape (self-weight, area load) do not settle: the shape keeps "
+        "growing. Raise the force density.";
+    return r;
+  }
+
+  r.nodes = std::move(shape.m_aNodes);
+  for (size_t i = 0; i < n; ++i) {
+    const BoneNode &a = tree.m_aNodes[i], &b = r.nodes[i];
+    r.largestMove = std::max(
+        r.largestMove,
+        std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)) * s);
+  }
+  for (size_t k = 0; k < q.size(); ++k) {
+    if (q[k] == 0) continue;
+    const BoneMember& m = tree.m_aMembers[k];
+    const BoneNode &p1 = r.nodes[static_cast<size_t>(m.node1)], &p2 = r.nodes[static_cast<size_t>(m.node2)];
+    const double len = std::sqrt((p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y) +
+                                 (p1.z - p2.z) * (p1.z - p2.z)) *
+                       s;
+    r.largestForce = std::max(r.largestForce, q[k] * r.densityScale * len);
+  }
+  r.ok = true;
+  return r;
+}
+
+}  // namespace vornak

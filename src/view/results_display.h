@@ -1,0 +1,45 @@
+// The results display of the view: which result it shows, its scales and the texts that describe a
+// member, in one place for the window, the PNG render and the results panel.
+#pragma once
+
+#include <string>
+
+#include "platform/canvas.h"
+
+namespace vornak {
+
+class CDorvelDoc;
+class CBoneTree;
+struct RunResults;
+
+enum class ResultsMode { None = 0, Utilisation, Deformed, Axial, Buckling };
+
+struct ResultsDisplay {
+  ResultsMode mode = ResultsMode::None;
+  int exaggerationStep = 0;  // the deformation factor is the automatic one times 2^step
+  int highlighted = -1;      // the member chosen in the results panel, -1 for none
+};
+
+// The fixed utilisation scale: blue at 0 through green and yellow to red at 1.0, magenta above 1,
+// grey for a member without check data.
+Colour UtilisationColour(double ratio);
+inline constexpr Colour kOverLimitColour{200, 0, 200};
+inline constexpr Colour kNoRatioColour{150, 150, 150};
+inline constexpr Colour kTensionColour{0, 90, 230};
+inline constexpr Colour kCompressionColour{220, 40, 20};
+
+// The mode by its command-line name ("utilisation", "deformed", "axial", "buckling"); None when unknown.
+ResultsMode ResultsModeByName(const std::string& name);
+
+// A round factor (1, 2 or 5 times a power of ten) that draws a displacement of `largest` model units as
+// about a tenth of `extent`; 1 when there is nothing to scale.
+double AutomaticExaggeration(double largest, double extent);
+
+// The line that stands for a sized member's face narrower on screen than two pixels: along its middle,
+// between the midpoints of its short sides (pts: the face's corners as painted). False for wider faces.
+bool NarrowFaceLine(const CanvasPoint* pts, CanvasLine& line);
+
+// "Member 12 (nodes 3-7): ..." with its section, length, forces and the ratio of each check.
+std::string MemberResultText(const RunResults& r, int member);
+
+}  // namespace vornak

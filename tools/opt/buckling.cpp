@@ -9,7 +9,9 @@
 #include <Eigen/SparseCore>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
+#include <stdexcept>
 
 #include "sparse_solver.h"
 
@@ -239,8 +241,15 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   StiffnessHalves bop(neq, factor);
   Spectra::SymGEigsSolver<GeometricOp, StiffnessHalves, Spectra::GEigsMode::Cholesky> eigs(aop, bop, nev,
                                                                                            ncv);
-  eigs.init();
-  eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-9);
+  try {
+    eigs.init();
+    eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-9);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    res.failure = "the eigenvalue iteration failed";
+    return res;
+  }
   if (eigs.info() != Spectra::CompInfo::Successful) {
     res.failure = "the eigenvalue iteration did not converge";
     return res;

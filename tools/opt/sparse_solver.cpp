@@ -3,6 +3,7 @@
 #include "sparse_solver.h"
 
 #include <omp.h>
+#include <sched.h>
 #include <suitesparse/cholmod.h>
 
 #include <algorithm>
@@ -25,12 +26,18 @@ bool PivotFails(double pivot, double diagonal) {
 namespace {
 
 // Threads: CHOLMOD's own OpenMP loops (a fixed team of four) bring nothing here and spin against the
-// BLAS on a machine with few free cores, so they are switched off; OpenBLAS gets the threads the
-// environment names (OPENBLAS_NUM_THREADS, OMP_NUM_THREADS), else one.
+// BLAS on a machine with few free cores, so they are switched off. OpenBLAS gets the threads the
+// environment names (OPENBLAS_NUM_THREADS, OMP_NUM_THREADS), else two where two cores are free to the
+// process: measured on the 99,856-node shell, two threads factorise 15 to 20 % faster than one on 2 and
+// on 16 cores, while four or more on a busy machine made it twice as slow (OpenBLAS waits by spinning).
 void SetThreads() {
   omp_set_max_active_levels(0);
   static const bool fromEnvironment = std::getenv("OPENBLAS_NUM_THREADS") || std::getenv("OMP_NUM_THREADS");
-  if (!fromEnvironment) openblas_set_num_threads(1);
+  if (fromEnvironment) return;
+  int cores = 1;
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+  openblas_set_num_threads(std::clamp(cores, 1, 2));
 }
 
 }  // namespace

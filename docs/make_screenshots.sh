@@ -69,7 +69,7 @@ xdotool key alt+f x
 wait "$program"
 
 echo "== the dialog tour"
-QT_QPA_PLATFORM=xcb VORNAK_SCREENSHOTS="$out" build/tests/test_gui --gtest_filter='Tour.*' >/dev/null
+QT_QPA_PLATFORM=xcb VORNAK_SCREENSHOTS="$out" build/tests/test_gui --gtest_filter='Tour.*:DesktopTour.*' >/dev/null
 mv "$out/vornak-2w.png" resources/icons/vornak-2w.png
 ls "$out"
 
@@ -103,5 +103,10 @@ for name in main_window_network:main_window initial_shape document_setting workp
             optimizing_message confirm_result progress about main_window_sized:vault_sized \
             start_view_menu:view_menu; do
   cp "$out/${name%%:*}.png" "$images/${name##*:}.png"
+done
+# The desktop commands' pictures (DesktopTour) go to the manual as they are.
+for name in edit_menu mode_menu load_rubber_band load_many_nodes area_load area_load_roof add_hole \
+            avoid_hole_setting help_viewer; do
+  cp "$out/$name.png" "$images/$name.png"
 done
 ls "$images"

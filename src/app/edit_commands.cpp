@@ -28,6 +28,8 @@ void RegisterEditCommands(Session& s) {
         {Recorded(doc, "Add Vertical Load", kUndoLoads, [&doc] { doc.OnAddVerticalLoad(); }), loadEnabled});
   r.Add(ID_REMOVE_LOAD,
         {Recorded(doc, "Remove Load", kUndoLoads, [&doc] { doc.OnRemoveLoad(); }), loadEnabled});
+  r.Add(ID_AREA_LOAD, {Recorded(doc, "Area Load", kUndoLoads, [&doc] { doc.OnAreaLoad(); }),
+                       [&doc] { return doc.m_pBoneTree != nullptr; }});
   auto editHoles = Recorded(doc, "Edit Holes", kUndoParameters, [&doc] { doc.OnEditHole(); });
   r.Add(ID_EDIT_HOLE, {editHoles});
   r.Add(ID_EDIT_HOLES, {editHoles});

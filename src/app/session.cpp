@@ -5,13 +5,14 @@
 #include <filesystem>
 
 #include "document/document_file.h"
+#include "platform/exchange_folder.h"
 
 namespace vornak {
 
 Session::Session(Profile& profile, UiHost& host, const std::string& appDir)
     : m_profile(profile), m_host(host) {
-  m_app.m_strAppDir = appDir;
-  if (!m_app.m_strAppDir.empty() && m_app.m_strAppDir.back() != '/') m_app.m_strAppDir += '/';
+  m_app.m_strAppDir = AbsoluteFolder(appDir);
+  if (!m_app.m_strAppDir.empty()) m_app.m_strExchangeDir = ResolveExchangeFolder(m_app.m_strAppDir);
   m_doc = std::make_unique<CDorvelDoc>(m_app, m_profile, m_host);
   m_view = std::make_unique<CDorvelView>(m_doc.get());
   m_doc->SetView(m_view.get());
@@ -57,9 +58,8 @@ const char* Session::Save(const std::string& path, bool show) {
 
 std::string ResolveAppDir(const std::string& programFolder) {
   const char* env = std::getenv("VORNAK_APPDIR");
-  std::string dir = (env && *env) ? std::string(env) : programFolder;
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
+  // Absolute now: a relative one would name another folder once a child runs elsewhere.
+  return AbsoluteFolder((env && *env) ? std::string(env) : programFolder);
 }
 
 }  // namespace vornak

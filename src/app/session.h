@@ -20,7 +20,7 @@ class CDorvelApp : public AppSettings {};
 
 class Session {
  public:
-  // appDir ends with a path separator (one is added when missing).
+  // appDir is made absolute and ends with a path separator; the exchange folder is resolved from it.
   Session(Profile& profile, UiHost& host, const std::string& appDir);
   ~Session();
 
@@ -98,7 +98,8 @@ std::string NetworkSummary(const CDorvelDoc& doc);
 // form_finding_commands.cpp: Form Finding
 void RegisterFormFindingCommands(Session& s);
 
-// The application directory: $VORNAK_APPDIR when set, else the folder of the running program.
+// The application directory: $VORNAK_APPDIR when set, else the folder of the running program; absolute,
+// ending with a separator.
 std::string ResolveAppDir(const std::string& programFolder);
 
 }  // namespace vornak

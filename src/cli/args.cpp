@@ -6,6 +6,12 @@
 
 namespace vornak::cli {
 
+Args::Args(std::vector<std::string> a) {
+  auto end = std::find(a.begin(), a.end(), "--");
+  args_.assign(a.begin(), end);
+  if (end != a.end()) rest_.assign(end + 1, a.end());
+}
+
 bool Args::Flag(const std::string& name) {
   auto it = std::find(args_.begin(), args_.end(), name);
   if (it == args_.end()) return false;
@@ -36,11 +42,25 @@ std::string Args::Positional(const char* what) {
     args_.erase(it);
     return v;
   }
+  if (!rest_.empty()) {
+    std::string v = rest_.front();
+    rest_.erase(rest_.begin());
+    return v;
+  }
   throw UsageError{std::string("missing ") + what};
 }
 
 void Args::Done() const {
   if (!args_.empty()) throw UsageError{"unexpected argument '" + args_.front() + "'"};
+  if (!rest_.empty()) throw UsageError{"unexpected argument '" + rest_.front() + "'"};
+}
+
+void TakeTimeout(Context& ctx, Args& args) {
+  std::string text;
+  if (!args.Value("--timeout", text)) return;
+  const int seconds = ParseIntArg(text, "--timeout");
+  if (seconds < 1) throw UsageError{"--timeout wants a whole number of seconds from 1, not '" + text + "'"};
+  ctx.host.timeoutSeconds = seconds;
 }
 
 int ParseIntArg(const std::string& text, const char* what) {

@@ -15,20 +15,22 @@ struct UsageError {
 };
 
 // A command's arguments after its name, with small helpers for flags and values.
+// Everything after "--" is a positional argument, even when it starts with '-'.
 class Args {
  public:
-  explicit Args(std::vector<std::string> a) : args_(std::move(a)) {}
+  explicit Args(std::vector<std::string> a);
   bool Flag(const std::string& name);
   // The value after name, or false when name is absent; a missing value is a usage error.
   bool Value(const std::string& name, std::string& out);
   bool Values(const std::string& name, int count, std::vector<std::string>& out);
   std::string Positional(const char* what);
-  bool Empty() const { return args_.empty(); }
+  bool Empty() const { return args_.empty() && rest_.empty(); }
   // Anything left over is a usage error.
   void Done() const;
 
  private:
-  std::vector<std::string> args_;
+  std::vector<std::string> args_;  // before "--"
+  std::vector<std::string> rest_;  // after it
 };
 
 int ParseIntArg(const std::string& text, const char* what);
@@ -39,6 +41,9 @@ struct Context {
   MemoryProfile profile;
   std::string appDir;
 };
+
+// --timeout SECONDS of the commands that run a child: the limit goes to the host.
+void TakeTimeout(Context& ctx, Args& args);
 
 // Opens FILE into the session; prints the message and returns false when it cannot be read.
 bool OpenInto(Session& s, const std::string& path);

@@ -16,7 +16,8 @@ class CliHost : public UiHost {
   std::function<bool(DialogModel&)> answer;
   std::function<bool(const FileChoice&, std::string&)> fileAnswer;
   int messageCount = 0;
-  int refusals = 0;  // dialogs whose values were refused
+  int refusals = 0;        // dialogs whose values were refused
+  int timeoutSeconds = 0;  // --timeout: a child running longer is ended; 0: no limit
 
   void MessageBox(const std::string& text) override {
     ++messageCount;
@@ -27,10 +28,16 @@ class CliHost : public UiHost {
     return fileAnswer ? fileAnswer(choice, path) : false;
   }
   ChildResult RunChild(const ChildRun& run) override {
-    return RunChildProcess(run, [](const std::string& line) {
+    ChildRun limited = run;
+    if (timeoutSeconds > 0) limited.timeoutSeconds = timeoutSeconds;
+    return RunChildProcess(limited, [](const std::string& line) {
       if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
       return true;
     });
+  }
+  bool WaitUntil(const std::string& text, const std::function<bool()>& ready) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return UiHost::WaitUntil(text, ready);
   }
 };
 

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "common/number_format.h"
 #include "common/tokens.h"
+#include "document/area_load.h"
 #include "document/edit_dialogs.h"
 #include "resources/command_ids.h"
 
@@ -55,10 +56,41 @@ int CmdSettings(Context& ctx, Args& args) {
   return SaveResult(s, path, out) ? 0 : 1;
 }
 
+// load FILE.dvl --area Q [--plan]: q (kN/m2) on every node by its tributary area.
+static int AreaLoad(Context& ctx, Args& args, const std::string& out, const std::string& qText) {
+  const bool plan = args.Flag("--plan");
+  std::string path = args.Positional("FILE.dvl");
+  args.Done();
+  ParseNumberArg(qText, "--area");
+  Session s(ctx.profile, ctx.host, ctx.appDir);
+  if (!OpenInto(s, path)) return 1;
+  CDorvelDoc& doc = s.Doc();
+  ctx.host.answer = [&](DialogModel& m) {
+    if (auto* d = dynamic_cast<AreaLoadDialog*>(&m)) {
+      d->q = qText;
+      d->plan = plan;
+    }
+    return true;
+  };
+  const uint64_t changes = doc.ChangeCount();
+  if (!s.Execute(ID_AREA_LOAD)) {
+    std::fprintf(stderr, "The design has no member network: generate one first.\n");
+    return 1;
+  }
+  if (ctx.host.refusals > 0) return 1;
+  if (doc.ChangeCount() == changes) {
+    if (!doc.StatusText().empty()) std::fprintf(stderr, "%s\n", doc.StatusText().c_str());
+    return 1;
+  }
+  std::printf("%s\n", doc.StatusText().c_str());
+  return SaveResult(s, path, out) ? 0 : 1;
+}
+
 int CmdLoad(Context& ctx, Args& args) {
-  std::string out, nodes, vertical, vector;
+  std::string out, nodes, vertical, vector, area;
   args.Value("-o", out);
-  if (!args.Value("--nodes", nodes)) throw UsageError{"give --nodes I,J,..."};
+  if (args.Value("--area", area)) return AreaLoad(ctx, args, out, area);
+  if (!args.Value("--nodes", nodes)) throw UsageError{"give --nodes I,J,... or --area Q"};
   bool isVertical = args.Value("--vertical", vertical);
   bool isVector = args.Value("--vector", vector);
   std::string path = args.Positional("FILE.dvl");

@@ -19,6 +19,7 @@ bool PrintResultDialogs(DialogModel& m) {
 int CmdOptimize(Context& ctx, Args& args) {
   std::string out, thickness, widths, flange, depth, coverage, multiup;
   args.Value("-o", out);
+  TakeTimeout(ctx, args);
   bool automatic = args.Flag("--auto");
   bool manual = args.Flag("--manual");
   bool hasThickness = args.Value("--thickness", thickness);
@@ -34,7 +35,8 @@ int CmdOptimize(Context& ctx, Args& args) {
     throw UsageError{"--thickness, --widths, --flange and --depth go with --manual"};
   std::vector<std::string> w;
   if (hasWidths && SplitTokens(widths, ",", w) != 3) throw UsageError{"--widths takes W1,W2,W3"};
-  if (hasFlange && flange != "single" && flange != "double") throw UsageError{"--flange takes single or double"};
+  if (hasFlange && flange != "single" && flange != "double")
+    throw UsageError{"--flange takes single or double"};
 
   Session s(ctx.profile, ctx.host, ctx.appDir);
   if (!OpenInto(s, path)) return 1;
@@ -59,8 +61,11 @@ int CmdOptimize(Context& ctx, Args& args) {
     if (hasMultiup) d->multiup = multiup;
     return true;
   };
+  const int messages = ctx.host.messageCount;
   s.Execute(ID_OPTIMIZE);
-  if (ctx.host.refusals > 0) return 1;
+  // Every message of the command tells of a failure (the run's, a file's), after which the design is
+  // as it was: it is not written.
+  if (ctx.host.refusals > 0 || ctx.host.messageCount != messages) return 1;
   return SaveResult(s, path, out) ? 0 : 1;
 }
 
@@ -92,6 +97,7 @@ int CmdExportDxf(Context& ctx, Args& args) {
 int CmdGenerateTree(Context& ctx, Args& args) {
   std::string out;
   args.Value("-o", out);
+  TakeTimeout(ctx, args);
   std::string path = args.Positional("FILE.dvl");
   args.Done();
   Session s(ctx.profile, ctx.host, ctx.appDir);

@@ -1,5 +1,10 @@
-// render: paints a design as the view does and writes the picture as PNG.
+// render: paints a design as the view does and writes the picture in the format its name asks for.
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "cli/cli.h"
 #include "common/tokens.h"
@@ -21,6 +26,41 @@ void ParseSize(const std::string& text, int& width, int& height) {
     throw UsageError{"--size wants 1..16384 pixels each way, not '" + text + "'"};
 }
 
+// The picture format Qt writes for the file's extension (any case); null for one it is not given.
+const char* FormatOf(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".png") return "PNG";
+  if (ext == ".jpg" || ext == ".jpeg") return "JPEG";
+  if (ext == ".bmp") return "BMP";
+  return nullptr;
+}
+
+// Qt warns on stderr when XDG_RUNTIME_DIR is unset (a cron job, a service, su): give it a private
+// folder of its own for this run, removed at the end.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    const char* set = std::getenv("XDG_RUNTIME_DIR");
+    if (set && *set) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "vornak-runtime-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) {  // mode 0700
+      path_ = pattern;
+      ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+    }
+  }
+  ~RuntimeFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  RuntimeFolder(const RuntimeFolder&) = delete;
+  RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+ private:
+  std::string path_;
+};
+
 }  // namespace
 
 int CmdRender(Context& ctx, Args& args) {
@@ -36,6 +76,9 @@ int CmdRender(Context& ctx, Args& args) {
   std::string in = args.Positional("FILE.dvl");
   std::string out = args.Positional("OUT.png");
   args.Done();
+  const char* format = FormatOf(out);
+  if (!format)
+    throw UsageError{"cannot tell the picture format of '" + out + "': name it .png, .jpg, .jpeg or .bmp"};
   int width = 0, height = 0;
   ParseSize(size, width, height);
   int command = 0;
@@ -68,8 +111,10 @@ int CmdRender(Context& ctx, Args& args) {
   if (shade) view.showShadedSurface = 1;
   view.results.mode = resultsMode;
 #ifdef VORNAK_HAVE_QT_RENDER
+  // Static: Qt's application lives to the end of the program and may use the folder until then.
+  static RuntimeFolder runtime;
   std::string error = RenderPng(
-      width, height, [&view](Canvas& c) { view.PaintWindow(c); }, out);
+      width, height, [&view](Canvas& c) { view.PaintWindow(c); }, out, format);
   if (!error.empty()) {
     std::fprintf(stderr, "vornak-cli render: %s\n", error.c_str());
     return 1;

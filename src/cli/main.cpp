@@ -1,6 +1,7 @@
 // vornak-cli: the design system from a shell or a script.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -13,55 +14,100 @@
 
 namespace {
 
-const char* kUsage =
-    "usage: vornak-cli COMMAND [ARGS]\n"
+struct Usage {
+  const char* command;
+  const char* text;
+};
+
+// One entry per command, in the order the help lists them.
+const Usage kCommands[] = {
+    {"new",
+     "  new vault|dome|torus|twisted [--degrees U V] (--print | -o FILE.dvl)\n"
+     "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
+     "  new stl MODEL.stl (--print | -o FILE.dvl)\n"
+     "                      a new design whose member network is the model's triangles\n"},
+    {"info", "  info FILE.dvl [--json]   summarise a design\n"},
+    {"resave", "  resave IN.dvl OUT.dvl    read a design and write it again\n"},
+    {"settings",
+     "  settings FILE.dvl [--patch-number N] [--edge-constraint on|off] [--keep-connections on|off]\n"
+     "           [--model-size M] [--auto-optimize on|off] [--member-scale 25|50|100|N] [-o OUT.dvl]\n"
+     "                      change the Document Setting values\n"},
+    {"load",
+     "  load FILE.dvl --nodes I,J,... (--vertical PZ | --vector PX,PY,PZ) [-o OUT.dvl]\n"
+     "                      add loads (kN) on nodes (0-based, as info lists them); --vertical: positive "
+     "down\n"
+     "  load FILE.dvl --area Q [--plan] [-o OUT.dvl]\n"
+     "                      Q kN/m2 (positive down) on every node by its tributary area; --plan: per\n"
+     "                      plan area (snow)\n"},
+    {"hole",
+     "  hole FILE.dvl (--add X Y R | --list | --remove N) [-o OUT.dvl]\n"
+     "                      edit the avoid holes (N as --list numbers them)\n"},
+    {"optimize",
+     "  optimize FILE.dvl [--auto | --manual --thickness T --widths W1,W2,W3 --flange single|double\n"
+     "           --depth D] [--coverage C] [--multiup K] [--timeout SECONDS] [-o OUT.dvl]\n"
+     "                      size the members with opt.exe (millimetres, percent); when opt.exe fails\n"
+     "                      the design is not written and the exit status is 1\n"},
+    {"report", "  report FILE.dvl     print the result report (Confirm result)\n"},
+    {"results",
+     "  results FILE.dvl [--json] [--top N]\n"
+     "                      the design's results of its last Optimize, highest ratio first\n"},
+    {"export-dxf", "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"},
+    {"render",
+     "  render FILE.dvl OUT.png|OUT.jpg|OUT.bmp [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
+     "         [--results utilisation|deformed|axial|buckling]\n"
+     "                      paint the design as the view does (default 800x600) and write the picture\n"
+     "                      in the format its extension names\n"},
+    {"generate",
+     "  generate tree FILE.dvl [--timeout SECONDS] [-o OUT.dvl]\n"
+     "                      the external form generator (Generate) with the form parameters as they are\n"
+     "  generate lattice FILE.dvl [--max-length A] [--min-length B] [--distribution C]\n"
+     "                  [--model-size M] [-o OUT.dvl]\n"
+     "                      a jittered lattice network on the surface (Generate3)\n"
+     "  generate growth FILE.dvl [--seed N] [--start \"x x ...\" | --count N [--even | --random]]\n"
+     "                  [--length low|middle|high] [--angle low|middle|high] [--model-size M]\n"
+     "                  [--max-nodes N] [-o OUT.dvl]\n"
+     "                      a branching network grown from both edges (Generate2)\n"
+     "                      both answer the generator's dialogs from the options, write out.txt\n"
+     "                      into the exchange folder and save the design (or to OUT.dvl)\n"},
+    {"formfind",
+     "  formfind FILE.dvl --density Q [--edge-density QE] [--load P] [--area Q2 [--plan]] [--free]\n"
+     "           [--stand] [--surface] [--self-weight] [--no-design-loads] [-o OUT.dvl]\n"
+     "                      force-density form finding of the member network (Q, QE kN/m; P kN down on\n"
+     "                      every free node; Q2 kN/m2 by tributary area); saves the design\n"},
+};
+
+const char* kOptions =
+    "options (before the command):\n"
+    "  --help             show this help (COMMAND --help: that command's usage)\n"
+    "  --version          show the version\n"
+    "  --timeout SECONDS  end opt.exe or tree.exe when it runs longer (default: no limit)\n"
+    "  --                 ends the options: what follows is a file name even if it starts with '-'\n"
     "\n"
-    "commands:\n"
-    "  new vault|dome|torus|twisted [--degrees U V] (--print | -o FILE.dvl)\n"
-    "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
-    "  new stl MODEL.stl (--print | -o FILE.dvl)\n"
-    "                      a new design whose member network is the model's triangles\n"
-    "  info FILE.dvl [--json]   summarise a design\n"
-    "  resave IN.dvl OUT.dvl    read a design and write it again\n"
-    "  settings FILE.dvl [--patch-number N] [--edge-constraint on|off] [--keep-connections on|off]\n"
-    "           [--model-size M] [--auto-optimize on|off] [--member-scale 25|50|100|N] [-o OUT.dvl]\n"
-    "                      change the Document Setting values\n"
-    "  load FILE.dvl --nodes I,J,... (--vertical PZ | --vector PX,PY,PZ) [-o OUT.dvl]\n"
-    "                      add loads (kN) on nodes (0-based, as info lists them); --vertical: positive down\n"
-    "  hole FILE.dvl (--add X Y R | --list | --remove N) [-o OUT.dvl]\n"
-    "                      edit the avoid holes (N as --list numbers them)\n"
-    "  optimize FILE.dvl [--auto | --manual --thickness T --widths W1,W2,W3 --flange single|double\n"
-    "           --depth D] [--coverage C] [--multiup K] [-o OUT.dvl]\n"
-    "                      size the members with opt.exe (millimetres, percent)\n"
-    "  report FILE.dvl     print the result report (Confirm result)\n"
-    "  results FILE.dvl [--json] [--top N]\n"
-    "                      the design's results of its last Optimize, highest ratio first\n"
-    "  export-dxf FILE.dvl OUT.dxf   write the sized members as DXF 3DFACEs\n"
-    "  render FILE.dvl OUT.png [--view default|plan|xz|yz] [--shade] [--size WxH]\n"
-    "         [--results utilisation|deformed|axial|buckling]\n"
-    "                      paint the design as the view does (default 800x600) and write a PNG\n"
-    "  generate tree FILE.dvl [-o OUT.dvl]\n"
-    "                      the external form generator (Generate) with the form parameters as they are\n"
-    "  generate lattice FILE.dvl [--max-length A] [--min-length B] [--distribution C]\n"
-    "                  [--model-size M] [-o OUT.dvl]\n"
-    "                      a jittered lattice network on the surface (Generate3)\n"
-    "  generate growth FILE.dvl [--seed N] [--start \"x x ...\" | --count N [--even | --random]]\n"
-    "                  [--length low|middle|high] [--angle low|middle|high] [--model-size M]\n"
-    "                  [--max-nodes N] [-o OUT.dvl]\n"
-    "                      a branching network grown from both edges (Generate2)\n"
-    "                      both answer the generator's dialogs from the options, write out.txt\n"
-    "                      into the application directory and save the design (or to OUT.dvl)\n"
-    "  formfind FILE.dvl --density Q [--edge-density QE] [--load P] [--area Q2 [--plan]] [--free]\n"
-    "           [--stand] [--surface] [--self-weight] [--no-design-loads] [-o OUT.dvl]\n"
-    "                      force-density form finding of the member network (Q, QE kN/m; P kN down on\n"
-    "                      every free node; Q2 kN/m2 by tributary area); saves the design\n"
-    "\n"
-    "options:\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
-    "\n"
-    "The application directory (where opt.exe, tree.exe and the exchange files live) is the folder of\n"
-    "this program, or $VORNAK_APPDIR when set.\n";
+    "The application directory (where opt.exe, tree.exe and the manual live) is the folder of this\n"
+    "program, or $VORNAK_APPDIR when set. The exchange files go there when you may write there, else to\n"
+    "$XDG_STATE_HOME/Vornak-2w (default ~/.local/state/Vornak-2w). Exit status: 0 done, 1 failed\n"
+    "(the message says why; the design is not written), 2 wrong arguments.\n";
+
+std::string FullUsage() {
+  std::string s = "usage: vornak-cli [--timeout SECONDS] COMMAND [ARGS]\n\ncommands:\n";
+  for (const Usage& u : kCommands) s += u.text;
+  return s + "\n" + kOptions;
+}
+
+std::string CommandUsage(const std::string& command) {
+  for (const Usage& u : kCommands)
+    if (command == u.command) return std::string("usage: vornak-cli ") + (u.text + 2);
+  return FullUsage();
+}
+
+// COMMAND --help (or -h) anywhere before "--".
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
 
 std::string ProgramFolder(const char* argv0) {
   char buf[PATH_MAX];
@@ -75,17 +121,48 @@ std::string ProgramFolder(const char* argv0) {
 
 int main(int argc, char** argv) {
   using namespace vornak::cli;
+  // A child still running when we are ended (Ctrl+C, kill) ends with us.
+  vornak::EndChildrenWithThisProgram();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::fputs(kUsage, stderr);
+  Context ctx;
+  size_t first = 0;
+  // Options before the command.
+  while (first < args.size() && args[first].size() > 1 && args[first][0] == '-') {
+    const std::string& a = args[first];
+    if (a == "--help" || a == "-h") {
+      std::fputs(FullUsage().c_str(), stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::puts("vornak-cli (Vornak-2w) 1.0");
+      return 0;
+    }
+    if (a == "--") {
+      ++first;
+      break;
+    }
+    if (a == "--timeout") {
+      try {
+        Args timeout(
+            {args.begin() + static_cast<long>(first), args.begin() + std::min(args.size(), first + 2)});
+        TakeTimeout(ctx, timeout);
+      } catch (const UsageError& e) {
+        std::fprintf(stderr, "vornak-cli: %s\n\n%s", e.message.c_str(), FullUsage().c_str());
+        return 2;
+      }
+      first += 2;
+      continue;
+    }
+    std::fprintf(stderr, "vornak-cli: unknown option '%s'\n\n%s", a.c_str(), FullUsage().c_str());
     return 2;
   }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  if (first >= args.size()) {
+    std::fputs(FullUsage().c_str(), stderr);
+    return 2;
   }
-  if (args[0] == "--version") {
-    std::puts("vornak-cli (Vornak-2w) 1.0");
+  const std::string command = args[first];
+  if (command == "help") {
+    std::fputs((first + 1 < args.size() ? CommandUsage(args[first + 1]) : FullUsage()).c_str(), stdout);
     return 0;
   }
   using Handler = int (*)(Context&, Args&);
@@ -98,18 +175,23 @@ int main(int argc, char** argv) {
       {"generate", CmdGenerate}, {"results", CmdResults},
       {"formfind", CmdFormFind},
   };
-  auto it = commands.find(args[0]);
+  auto it = commands.find(command);
   if (it == commands.end()) {
-    std::fprintf(stderr, "vornak-cli: unknown command '%s'\n\n%s", args[0].c_str(), kUsage);
+    std::fprintf(stderr, "vornak-cli: unknown command '%s'\n\n%s", command.c_str(), FullUsage().c_str());
     return 2;
   }
-  Context ctx;
+  std::vector<std::string> rest(args.begin() + static_cast<long>(first) + 1, args.end());
+  if (AsksForHelp(rest)) {
+    std::fputs(CommandUsage(command).c_str(), stdout);
+    return 0;
+  }
   ctx.appDir = vornak::ResolveAppDir(ProgramFolder(argv[0]));
-  Args rest(std::vector<std::string>(args.begin() + 1, args.end()));
+  Args commandArgs(rest);
   try {
-    return it->second(ctx, rest);
+    return it->second(ctx, commandArgs);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "vornak-cli %s: %s\n\n%s", args[0].c_str(), e.message.c_str(), kUsage);
+    std::fprintf(stderr, "vornak-cli %s: %s\n\n%s", command.c_str(), e.message.c_str(),
+                 CommandUsage(command).c_str());
     return 2;
   }
 }

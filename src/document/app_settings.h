@@ -1,4 +1,5 @@
-// The application settings the document reads: shape choice, patch degrees of new surfaces, app directory.
+// The application settings the document reads: shape choice, patch degrees of new surfaces, the
+// application directory and the folder of the exchange files.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@ struct AppSettings {
   int m_nControlU = 3;  // patch degrees of new surfaces, 3..10
   int m_nControlV = 3;
   std::string m_strAppDir;  // ends with a path separator
+  // Where the exchange files go (ends with a separator); empty: the application directory.
+  std::string m_strExchangeDir;
 };
 
 }  // namespace vornak

@@ -89,6 +89,8 @@ class CDorvelDoc {
   bool OnAddVerticalLoad();
   bool OnRemoveLoad();
   bool OnEditHole();
+  // q (kN/m2) on every node by its tributary area (area_load.cpp).
+  bool OnAreaLoad();
   // Appends one load per selected node (nodes outside the network are skipped).
   void AddLoadsOnSelection(const Point3D& load);
 
@@ -123,8 +125,12 @@ class CDorvelDoc {
   void OnExportDxf();
   int WriteDxf(const std::string& path);
   void OnTestDxf() { WriteDxf(std::string()); }
-  // A file of the application directory.
-  std::string AppFile(const std::string& name) const { return m_app.m_strAppDir + name; }
+  // An exchange file: in the exchange folder (the application directory when the user may write there).
+  std::string AppFile(const std::string& name) const {
+    return (m_app.m_strExchangeDir.empty() ? m_app.m_strAppDir : m_app.m_strExchangeDir) + name;
+  }
+  // A program or the manual: always in the application directory.
+  std::string ProgramFile(const std::string& name) const { return m_app.m_strAppDir + name; }
 
   // The archive. Write returns false without a view. Read throws ArchiveError on a malformed file and
   // returns the update hint; the view record, when present, goes to viewRecord, and its byte range in

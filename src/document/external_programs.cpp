@@ -1,39 +1,18 @@
 // Running the external programs: the form generator and the optimiser, through their exchange files.
+// Each command works on copies and changes the design only when its run succeeded.
 #include <filesystem>
 
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "common/tokens.h"
 #include "document/dorvel_doc.h"
+#include "document/exchange_run.h"
 #include "optimise/exchange_files.h"
 #include "optimise/optimiser_dialogs.h"
 
 namespace vornak {
 
 namespace {
-
-// The messages for a child that could not be started, and for a working directory it cannot enter.
-const char* StartFailureMessage(ChildResult::Start start) {
-  switch (start) {
-    case ChildResult::Start::Started:
-      return nullptr;
-    case ChildResult::Start::NotFound:
-      return "Error spawn :ファイル名またはパス名が見つからない。";
-    case ChildResult::Start::ArgumentsTooLong:
-      return "Error spawn :引数リストが 1024 バイトを超えている。";
-    case ChildResult::Start::NotExecutable:
-      return "Error spawn "
-             ":指定されたファイルが実行可能ファイルでないか、実行可能ファイルの形式が不正である。";
-    case ChildResult::Start::NoMemory:
-      return "Error spawn :メモリ不足のため子プロセスを実行できない。";
-    case ChildResult::Start::InvalidMode:
-    case ChildResult::Start::Other:
-      return "Error spawn :mode が無効。";
-    case ChildResult::Start::NoWorkingDirectory:
-      return "Error _chdir : カレントディレクトリを移動できませんでした.";
-  }
-  return nullptr;
-}
 
 void RemoveFile(const std::string& path) {
   std::error_code ec;
@@ -42,17 +21,39 @@ void RemoveFile(const std::string& path) {
 
 std::string CannotWrite(const std::string& path) { return "Cannot write the file " + path + "."; }
 
-}  // namespace
-
-// Runs a program of the application directory there, the way both commands start theirs.
-static void RunAppProgram(CDorvelDoc& doc, const char* program) {
-  ChildRun run;
-  run.program = doc.AppFile(program);
-  run.argv = {"     "};
-  run.workingDirectory = doc.App().m_strAppDir;
-  ChildResult r = doc.Host().RunChild(run);
-  if (const char* message = StartFailureMessage(r.start)) doc.Host().MessageBox(message);
+// The network without its member faces, which are rebuilt from the sections after a run.
+std::unique_ptr<CBoneTree> CopyNetwork(const CBoneTree& from) {
+  auto to = std::make_unique<CBoneTree>();
+  to->m_nNodeCount = from.m_nNodeCount;
+  to->m_nMemberCount = from.m_nMemberCount;
+  to->m_nLoadCount = from.m_nLoadCount;
+  to->m_aNodes = from.m_aNodes;
+  to->m_aRestraints = from.m_aRestraints;
+  to->m_aNormals = from.m_aNormals;
+  to->m_aMembers = from.m_aMembers;
+  to->m_aLoads = from.m_aLoads;
+  to->m_nTriangleCount = from.m_nTriangleCount;
+  to->m_aTriangles = from.m_aTriangles;
+  to->m_nSectionCount = from.m_nSectionCount;
+  to->m_aSections = from.m_aSections;
+  to->m_aViolations = from.m_aViolations;
+  return to;
 }
+
+int WriteStructureFileOf(CBoneTree& tree, const std::string& path) {
+  std::string text;
+  tree.WriteText(text);
+  return WriteTextFile(path, text) == 0 ? 0 : 1;
+}
+
+// message.txt under its heading, when the optimiser left one.
+std::string OptimiserMessage(const CDorvelDoc& doc) {
+  std::string message;
+  if (ReadTextFile(doc.AppFile("message.txt"), message) != 0) return {};
+  return OptimiserMessageText(&message);
+}
+
+}  // namespace
 
 int CDorvelDoc::WriteSurfaceFile() const {
   if (!m_pSurface) return -1;
@@ -84,30 +85,59 @@ void CDorvelDoc::OnGenerate() {
     m_host.MessageBox("error : make bone cause by tree.txt creation.");
     return;
   }
-  if (!EditFormParameters()) return;
+  // The dialogs store into the parameters; a run that fails gives them back.
+  const TreeInput before = *m_pTreeInput;
+  const double modelSizeBefore = m_dModelSizeX;
+  auto restore = [&] {
+    *m_pTreeInput = before;
+    m_dModelSizeX = modelSizeBefore;
+  };
+  if (!EditFormParameters()) return restore();
+
+  ExchangeRun run(*this, "tree.exe");
+  if (!run.Begin()) return restore();
   std::string treePath = AppFile("tree.txt");
   if (m_pTreeInput->WriteTreeFile(treePath) != 0) {
     m_host.MessageBox(CannotWrite(treePath));
-    return;
+    return restore();
   }
   if (m_pSurface) {
     if (WriteSurfaceFile() != 0) {
       m_host.MessageBox("error : make bone cause by surf.txt creation.");
-      return;
+      return restore();
     }
   } else {
     // A surf.txt of another design must not shape this one.
     RemoveFile(AppFile("surf.txt"));
   }
-  // Old results must never pass for the result of a run that failed.
+  // Old results must never pass for the result of this run.
   RemoveFile(AppFile("node.txt"));
   RemoveFile(AppFile("member.txt"));
-  RunAppProgram(*this, "tree.exe");
-  if (ReadGeneratedNetwork() != 0 && !std::filesystem::exists(AppFile("node.txt"))) {
-    m_host.MessageBox("The form generator wrote no network (" + AppFile("node.txt") +
-                      " is missing); the member network is unchanged.");
-    return;
+  if (!run.Run()) {
+    run.ReportFailure();
+    return restore();
   }
+  std::string nodeText, memberText;
+  if (ReadTextFile(AppFile("node.txt"), nodeText) != 0) {
+    run.ReportUnusable("it wrote no network (" + AppFile("node.txt") + " is missing)");
+    return restore();
+  }
+  const bool haveMembers = ReadTextFile(AppFile("member.txt"), memberText) == 0;
+  run.End();
+  std::string error;
+  std::unique_ptr<CBoneTree> network =
+      ParseGeneratedNetwork(nodeText, haveMembers ? &memberText : nullptr, &error);
+  if (!network) {
+    run.ReportUnusable("its output is refused: " + error);
+    return restore();
+  }
+  if (network->m_aNodes.empty()) {
+    run.ReportUnusable(AppFile("node.txt") + " holds no node");
+    return restore();
+  }
+
+  // The run succeeded: the design takes its network.
+  ReplaceNetwork(std::move(network));
   SetModifiedFlag();
   UpdateAllViews(9);
 }
@@ -119,9 +149,7 @@ int CDorvelDoc::WriteLoadFile() const {
 
 int CDorvelDoc::WriteStructureFile() const {
   if (!m_pBoneTree) return -1;
-  std::string text;
-  m_pBoneTree->WriteText(text);
-  return WriteTextFile(AppFile("out.txt"), text) == 0 ? 0 : 1;
+  return WriteStructureFileOf(*m_pBoneTree, AppFile("out.txt"));
 }
 
 int CDorvelDoc::ReadOptimisedMembers() {
@@ -154,45 +182,73 @@ void CDorvelDoc::OnOptimize() {
   OptimiserParameterDialog dlg;
   dlg.FillFrom(*m_pTreeInput, m_bAutoOptimize != 0);
   if (!m_host.RunDialog(dlg)) return;
+  // The run works on copies of the parameters and the network; the design takes them only when the
+  // run succeeded.
+  TreeInput parameters = *m_pTreeInput;
   bool automatic = false;
-  dlg.ApplyTo(*m_pTreeInput, automatic);
-  m_bAutoOptimize = automatic ? 1 : 0;
+  dlg.ApplyTo(parameters, automatic);
+  std::unique_ptr<CBoneTree> network = CopyNetwork(*m_pBoneTree);
+  network->CompactNetwork();
 
-  m_pBoneTree->CompactNetwork();
-  ClearSelection();  // the renumbering makes old indices name other nodes
-  SetModifiedFlag();
+  ExchangeRun run(*this, "opt.exe");
+  if (!run.Begin()) return;
   struct Input {
     const char* name;
     std::function<int()> write;
   };
   const Input inputs[] = {
-      {"opt.txt", [&] { return m_pTreeInput->WriteOptFile(AppFile("opt.txt"), automatic); }},
-      {"dv.txt", [&] { return m_pTreeInput->WriteSectionFile(AppFile("dv.txt"), automatic); }},
-      {"load.txt", [&] { return WriteLoadFile(); }},
-      {"out.txt", [&] { return WriteStructureFile(); }},
+      {"opt.txt", [&] { return parameters.WriteOptFile(AppFile("opt.txt"), automatic); }},
+      {"dv.txt", [&] { return parameters.WriteSectionFile(AppFile("dv.txt"), automatic); }},
+      {"load.txt", [&] { return WriteTextFile(AppFile("load.txt"), LoadFileText(*network)) == 0 ? 0 : 1; }},
+      {"out.txt", [&] { return WriteStructureFileOf(*network, AppFile("out.txt")); }},
   };
   for (const Input& in : inputs) {
     if (in.write() != 0) {
-      m_host.MessageBox(CannotWrite(AppFile(in.name)));
-      UpdateAllViews(0);
+      m_host.MessageBox(CannotWrite(AppFile(in.name)) + " The design is unchanged.");
       return;
     }
   }
   for (const char* old : {"optmem.txt", "violate.txt", "message.txt", "para.txt", "disp.txt", "force.txt",
                           "check.txt", "buckle.txt"})
     RemoveFile(AppFile(old));
-  RunAppProgram(*this, "opt.exe");
-  if (ReadOptimisedMembers() != 0) {
-    // Without a new result the old sections name nodes the compaction has renumbered.
-    m_pBoneTree->m_aSections.clear();
-    m_pBoneTree->m_aFaces.clear();
+  if (!run.Run()) {
+    // message.txt names the input errors opt.exe found.
+    run.ReportFailure(OptimiserMessage(*this));
+    return;
   }
-  ReadViolations();
-  m_pBoneTree->BuildMemberFaces(FaceScale());
-  ReadRunResults();
-  UpdateAllViews(17);
+  std::string members;
+  if (ReadTextFile(AppFile("optmem.txt"), members) != 0) {
+    run.ReportUnusable("it wrote no sizes (" + AppFile("optmem.txt") + " is missing)",
+                       OptimiserMessage(*this));
+    return;
+  }
+  std::string error;
+  network->m_aSections = ParseOptimisedMembers(members, &error);
+  if (!error.empty()) {
+    run.ReportUnusable("its output is refused: " + error, OptimiserMessage(*this));
+    return;
+  }
+  if (network->m_aSections.empty() && !network->m_aMembers.empty()) {
+    run.ReportUnusable(AppFile("optmem.txt") + " holds no member size", OptimiserMessage(*this));
+    return;
+  }
+  network->m_aViolations.clear();
+  std::string violations;
+  if (ReadTextFile(AppFile("violate.txt"), violations) == 0)
+    network->m_aViolations = ParseViolations(violations);
   std::string message;
-  bool haveMessage = ReadTextFile(AppFile("message.txt"), message) == 0;
+  const bool haveMessage = ReadTextFile(AppFile("message.txt"), message) == 0;
+
+  // The run succeeded: the design takes the parameters and the sized network.
+  *m_pTreeInput = parameters;
+  m_bAutoOptimize = automatic ? 1 : 0;
+  ReplaceNetwork(std::move(network));  // the compaction's renumbering makes old indices name other nodes
+  m_pBoneTree->BuildMemberFaces(FaceScale());
+  SetModifiedFlag();
+  // The rest of the run's results, from the folder that is still ours, for the network just taken.
+  ReadRunResults();
+  run.End();
+  UpdateAllViews(17);
   ResultTextDialog result(OptimiserMessageText(haveMessage ? &message : nullptr));
   m_host.RunDialog(result);
 }

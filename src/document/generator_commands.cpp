@@ -5,6 +5,7 @@
 #include "common/random.h"
 #include "common/text_file.h"
 #include "document/dorvel_doc.h"
+#include "document/exchange_run.h"
 #include "formgen/form_full_parameter_dialog.h"
 #include "formgen/form_parameter_dialog.h"
 #include "formgen/growth_generator.h"
@@ -41,13 +42,19 @@ void FillNetwork(CBoneTree& tree, const std::vector<BoneNode>& nodes, const std:
   tree.m_aTriangles.insert(tree.m_aTriangles.end(), triangles.begin(), triangles.end());
 }
 
-// The new network is in place: mark the design, show it, and write its text form.
+// The new network is in place: mark the design, show it, and write its text form. out.txt is an
+// input of the optimiser: it is written only while no run of another design uses the folder.
 void Publish(CDorvelDoc& doc) {
   doc.SetModifiedFlag();
-  const std::string path = doc.App().m_strAppDir + "out.txt";
+  const std::string path = doc.AppFile("out.txt");
   std::string text;
   doc.m_pBoneTree->WriteText(text);
-  const bool written = WriteTextFile(path, text) == 0;
+  ExchangeLock lock;
+  std::string failure;
+  const bool locked = LockExchangeFolder(doc, lock, &failure);
+  // A user who gave up waiting for the folder knows why out.txt was not written.
+  const bool written = locked ? WriteTextFile(path, text) == 0 : failure.empty();
+  lock.Release();
   doc.UpdateAllViews(kHintGenerated);
   if (!written)
     doc.Host().MessageBox("The member network was generated, but the file \"" + path +

@@ -2,6 +2,7 @@
 #include "document/run_results.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -199,6 +200,14 @@ double NumberFrom(const Json& j) {
   if (j.is_number()) return j.get<double>();
   if (j.is_null()) return kNoValue;
   throw std::runtime_error("a number was expected");
+}
+
+// A node number of the file: a whole number in the int range (the network check comes later).
+int32_t NodeFrom(const Json& j) {
+  if (!j.is_number_integer()) throw std::runtime_error("a node number was expected");
+  const long long v = j.get<long long>();
+  if (v < 1 || v > INT32_MAX) throw std::runtime_error("a node number out of range");
+  return static_cast<int32_t>(v - 1);
 }
 
 template <size_t N>
@@ -436,7 +445,7 @@ bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why)
       why = "not a results file";
       return false;
     }
-    if (j.at("version").get<int>() != kVersion) {
+    if (!j.at("version").is_number_integer() || j.at("version").get<long long>() != kVersion) {
       why = "results of another version";
       return false;
     }
@@ -458,15 +467,16 @@ bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why)
     if (!members.is_array()) throw std::runtime_error("members is not a list");
     for (const Json& mj : members) {
       MemberResult m;
-      m.node1 = mj.at("node1").get<int32_t>() - 1;
-      m.node2 = mj.at("node2").get<int32_t>() - 1;
+      m.node1 = NodeFrom(mj.at("node1"));
+      m.node2 = NodeFrom(mj.at("node2"));
       m.width = NumberFrom(mj.at("width"));
       m.length = NumberFrom(mj.at("length"));
       m.end1 = ArrayFrom<6>(mj.at("end1"));
       m.end2 = ArrayFrom<6>(mj.at("end2"));
       m.axial = NumberFrom(mj.at("N"));
       m.spanM = NumberFrom(mj.at("spanM"));
-      m.spanT = NumberFrom(mj.at("spanT"));
+      // Files of the first release of this format have no torque along the member.
+      m.spanT = mj.contains("spanT") ? NumberFrom(mj.at("spanT")) : 0.0;
       m.nCr = NumberFrom(mj.at("Ncr"));
       m.chi = NumberFrom(mj.at("chi"));
       for (const Json& v : mj.at("u")) m.utilisation.push_back(NumberFrom(v));

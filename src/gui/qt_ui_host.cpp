@@ -7,11 +7,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 #include <QUrl>
 #include <filesystem>
 
 #include "gui/dialogs/dialog_factory.h"
 #include "gui/dialogs/progress_window.h"
+#include "gui/help_viewer.h"
 
 namespace vornak {
 
@@ -120,8 +122,11 @@ int QtUiHost::AskSaveChanges(const std::string& documentName) {
 }
 
 bool QtUiHost::OpenHelpFile(const std::string& path) {
-  if (helpOpener) return helpOpener(path);
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Q(path)).absoluteFilePath()));
+  const bool shown =
+      helpOpener ? helpOpener(path)
+                 : QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Q(path)).absoluteFilePath()));
+  // Without a browser for local files the manual opens in the program's own viewer.
+  return shown || ShowHelpViewer(path, parent_);
 }
 
 ChildResult QtUiHost::RunChild(const ChildRun& run) {
@@ -138,6 +143,35 @@ ChildResult QtUiHost::RunChild(const ChildRun& run) {
   progress.End();
   if (waitDepth_ > 0) QApplication::changeOverrideCursor(Qt::WaitCursor);
   return result;
+}
+
+void QtUiHost::MessageWithDetails(const std::string& text, const std::string& details) {
+  if (details.empty()) return MessageBox(text);
+  QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent_;
+  QMessageBox box(QMessageBox::Warning, "Vornak-2w", Q(text), QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
+  // A program's output keeps its columns; nothing in it is read as markup.
+  QString shown = Q(details);
+  shown.remove('\r');
+  box.setInformativeText("<pre>" + shown.toHtmlEscaped() + "</pre>");
+  Exec(box);
+}
+
+bool QtUiHost::WaitUntil(const std::string& text, const std::function<bool()>& ready) {
+  if (ready()) return true;
+  QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent_;
+  ProgressWindow progress("Vornak-2w", owner);
+  progress.SetHeading(text);
+  if (waitDepth_ > 0) QApplication::changeOverrideCursor(Qt::BusyCursor);
+  progress.Begin();
+  bool done = false;
+  while (!(done = ready()) && !progress.Cancelled()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(50);
+  }
+  progress.End();
+  if (waitDepth_ > 0) QApplication::changeOverrideCursor(Qt::WaitCursor);
+  return done;
 }
 
 }  // namespace vornak

@@ -23,6 +23,8 @@ class QtUiHost : public UiHost {
   int AskSaveChanges(const std::string& documentName) override;
   bool OpenHelpFile(const std::string& path) override;
   ChildResult RunChild(const ChildRun& run) override;
+  void MessageWithDetails(const std::string& text, const std::string& details) override;
+  bool WaitUntil(const std::string& text, const std::function<bool()>& ready) override;
 
   // The window the boxes and dialogs belong to.
   void SetParent(QWidget* parent) { parent_ = parent; }

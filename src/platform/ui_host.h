@@ -2,8 +2,10 @@
 // the beep, and running a child program while the user waits.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dialog_model.h"
@@ -23,6 +25,7 @@ struct ChildRun {
   std::string program;            // full path of the program file
   std::vector<std::string> argv;  // argv[0] included
   std::string workingDirectory;
+  int timeoutSeconds = 0;  // the child is ended after this long; 0: no limit
 };
 
 struct ChildResult {
@@ -36,11 +39,21 @@ struct ChildResult {
     NoWorkingDirectory,
     Other
   };
+  static constexpr size_t kKeptLines = 20;
   Start start = Start::Other;
-  int exitCode = -1;       // valid when the child exited normally
-  int signal = 0;          // the signal that ended it, 0 when it exited
-  bool cancelled = false;  // the user ended it
-  std::string lastLine;    // the child's last line of output
+  int exitCode = -1;                   // valid when the child exited normally
+  int signal = 0;                      // the signal that ended it, 0 when it exited
+  std::string signalName;              // "SIGSEGV" for signal 11
+  bool cancelled = false;              // the user ended it
+  bool timedOut = false;               // ended because it ran longer than ChildRun::timeoutSeconds
+  int timeoutSeconds = 0;              // the limit it ran into
+  std::string lastLine;                // the child's last line of output
+  std::vector<std::string> lastLines;  // its last kKeptLines lines of output, oldest first
+
+  // Started, ended by itself with status 0.
+  bool Succeeded() const {
+    return start == Start::Started && !cancelled && !timedOut && signal == 0 && exitCode == 0;
+  }
 };
 
 class UiHost {
@@ -61,11 +74,28 @@ class UiHost {
   virtual bool OpenHelpFile(const std::string& path) { return false; }
   // Runs the child to its end (or until the user cancels it) while the user waits.
   virtual ChildResult RunChild(const ChildRun& run) = 0;
+  // A message with a longer text below it (a child's last output lines); hosts that can show the two
+  // apart do so.
+  virtual void MessageWithDetails(const std::string& text, const std::string& details) {
+    MessageBox(details.empty() ? text : text + "\n" + details);
+  }
+  // Tells the user why they wait (text) and asks ready() about ten times a second until it returns true.
+  // False when the user gave up waiting (Cancel).
+  virtual bool WaitUntil(const std::string& text, const std::function<bool()>& ready) {
+    while (!ready()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return true;
+  }
 };
 
 // Starts the child without a shell and waits for it. onLine receives each line the child writes to
-// its standard output or error; it returns false to end the child (Cancel).
+// its standard output or error, and an empty line about ten times a second while it is silent; it
+// returns false to end the child (Cancel). The child runs in a process group of its own and is ended
+// with everything it started when this process dies, is cancelled or times out.
 ChildResult RunChildProcess(const ChildRun& run, const std::function<bool(const std::string& line)>& onLine);
+
+// Makes SIGTERM, SIGINT, SIGHUP and SIGQUIT, and a crash, end the running child's process group before
+// the program ends the way the signal ends it. Programs call this once at start.
+void EndChildrenWithThisProgram();
 
 // A host that answers from scripts: tests and headless runs set the callbacks they need.
 class ScriptedHost : public UiHost {
@@ -79,6 +109,8 @@ class ScriptedHost : public UiHost {
   int saveAnswer = 1;  // "No" unless a test says otherwise
   std::vector<std::string> saveQuestions;
   std::vector<std::string> helpOpened;
+  std::vector<std::string> waits;  // the texts of WaitUntil
+  std::function<bool()> onWait;    // asked while waiting; false gives up (Cancel); default: wait on
 
   void MessageBox(const std::string& text) override { messages.push_back(text); }
   bool RunDialog(DialogModel& model) override { return onDialog ? onDialog(model) : false; }
@@ -99,6 +131,14 @@ class ScriptedHost : public UiHost {
   ChildResult RunChild(const ChildRun& run) override {
     if (onChild) return onChild(run);
     return RunChildProcess(run, [](const std::string&) { return true; });
+  }
+  bool WaitUntil(const std::string& text, const std::function<bool()>& ready) override {
+    waits.push_back(text);
+    while (!ready()) {
+      if (onWait && !onWait()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
   }
 };
 

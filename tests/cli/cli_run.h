@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,7 +28,7 @@ inline std::string Quote(const std::string& s) {
 // args are passed one by one (quoted for the shell that runs the test command).
 inline Run Cli(const std::vector<std::string>& args, const std::string& appDir = {}) {
   namespace fs = std::filesystem;
-  static int counter = 0;
+  static std::atomic<int> counter{0};
   fs::path tmp = fs::temp_directory_path() /
                  ("vornak_cli_run_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
   std::string cmd = (appDir.empty() ? std::string() : "VORNAK_APPDIR=" + Quote(appDir) + " ") +

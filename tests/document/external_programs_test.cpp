@@ -89,40 +89,13 @@ TEST_F(ExternalFixture, GenerateWritesItsInputsAndReadsTheNetworkBack) {
   EXPECT_TRUE(s->Doc().IsModified());
 }
 
-TEST_F(ExternalFixture, FailedGeneratorRunsKeepTheNetworkAndSayWhy) {
+// A run that writes nodes but no members replaces the network with the nodes.
+TEST_F(ExternalFixture, AGeneratorRunWithNodesOnlyGivesANetworkOfNodes) {
   s->NewDocument(0);
   ThreeNodeNetwork();
-  struct Case {
-    const char* setup;  // how tree.exe is (not) installed
-    const char* message;
-  };
-  for (Case c : {Case{"missing", "Error spawn :ファイル名またはパス名が見つからない。"},
-                 Case{"not-executable",
-                      "Error spawn "
-                      ":指定されたファイルが実行可能ファイルでないか、実行可能ファイルの形式が不正である。"},
-                 Case{"crash", nullptr}, Case{"fail", nullptr}}) {
-    fs::remove(appDir / "tree.exe");
-    // An old result from an earlier run must not come back as this run's.
-    WriteTextFile((appDir / "node.txt").string(), "1 9 9 9\n");
-    if (std::string(c.setup) == "not-executable") {
-      WriteTextFile((appDir / "tree.exe").string(), "not a program");
-      fs::permissions(appDir / "tree.exe", fs::perms::owner_read | fs::perms::owner_write);
-    } else if (std::string(c.setup) != "missing") {
-      Install("tree.exe", c.setup);
-    }
-    host.messages.clear();
-    s->Execute(ID_GENERATE);
-    ASSERT_FALSE(host.messages.empty()) << c.setup;
-    if (c.message) {
-      EXPECT_EQ(host.messages.front(), c.message) << c.setup;
-    }
-    EXPECT_NE(host.messages.back().find("node.txt"), std::string::npos) << c.setup;
-    ASSERT_TRUE(s->Doc().m_pBoneTree);
-    EXPECT_EQ(s->Doc().m_pBoneTree->m_aNodes.size(), 3u) << c.setup;
-  }
-  // A run that writes nodes but no members replaces the network with the nodes.
   Install("tree.exe", "nodes-only");
   s->Execute(ID_GENERATE);
+  EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(s->Doc().m_pBoneTree->m_aNodes.size(), 1u);
   EXPECT_TRUE(s->Doc().m_pBoneTree->m_aMembers.empty());
 }
@@ -165,43 +138,91 @@ TEST_F(ExternalFixture, OptimizeWritesItsInputsReadsResultsAndShowsTheMessage) {
   EXPECT_NE(shown[1].find("\tDouble flange\r\n"), std::string::npos);
 }
 
-TEST_F(ExternalFixture, BrokenOptimiserRunsLeaveNoStaleSections) {
+// Every way a run of either program can fail leaves the design exactly as it was, selection and
+// modified flag included, and tells the user which program failed, how, and what it said last.
+TEST_F(ExternalFixture, FailedRunsOfEitherProgramChangeNothingAndSayHow) {
+  struct Mode {
+    const char* setup;  // how the program is (not) installed, or the fake's mode
+    const char* tree;   // what the message says for tree.exe
+    const char* opt;    // and for opt.exe
+  };
+  const Mode modes[] = {
+      {"missing",
+       "Error spawn :ファイル名またはパス名が見つからない。\ntree.exe failed: it could not be started",
+       "Error spawn :ファイル名またはパス名が見つからない。\nopt.exe failed: it could not be started"},
+      {"not-executable", "tree.exe failed: it could not be started",
+       "opt.exe failed: it could not be started"},
+      {"fail", "tree.exe failed: exit status 3. The design is unchanged.",
+       "opt.exe failed: exit status 3. The design is unchanged."},
+      {"crash", "tree.exe failed: ended by signal SIGSEGV.", "opt.exe failed: ended by signal SIGSEGV."},
+      {"cancelled", "tree.exe failed: cancelled.", "opt.exe failed: cancelled."},
+      {"partial-crash", "tree.exe failed: ended by signal SIGSEGV.",
+       "opt.exe failed: ended by signal SIGSEGV."},
+      {"garbage", "node.txt holds no node", "optmem.txt holds no member size"},
+      {"nonfinite", "its output is refused: node.txt line 2: 1e400 is not a finite number",
+       "its output is refused: optmem.txt line 2: 1e400 is not a finite number"},
+      {"silent", "tree.exe ended normally, but it wrote no network",
+       "opt.exe ended normally, but it wrote no sizes"},
+  };
   s->NewDocument(0);
   ThreeNodeNetwork();
   Install("opt.exe", "opt");
   s->Execute(ID_OPTIMIZE);
   ASSERT_EQ(s->Doc().m_pBoneTree->m_aSections.size(), 2u);
-  for (const char* mode : {"crash", "fail", "hang-cancelled", "garbage"}) {
-    shown.clear();
-    if (std::string(mode) == "hang-cancelled") {
-      Install("opt.exe", "hang");
-      // The user presses Cancel at once.
-      host.onChild = [](const ChildRun& run) {
-        return RunChildProcess(run, [](const std::string&) { return false; });
-      };
-    } else {
-      Install("opt.exe", mode);
+  const std::string saved = (appDir / "design.dvl").string();
+  for (const char* program : {"tree.exe", "opt.exe"}) {
+    const bool tree = std::string(program) == "tree.exe";
+    for (const Mode& m : modes) {
+      const std::string setup = m.setup, what = std::string(program) + " " + setup;
+      // The design as the user has it: saved, with a selection.
+      ASSERT_EQ(s->Save(saved, false), nullptr);
+      s->Doc().m_aSelection = {0, 2};
+      s->Doc().m_nPicked = 2;
+      const TreeInput parameters = *s->Doc().m_pTreeInput;
+      std::string before;
+      ASSERT_TRUE(ReadWholeFile(saved, before));
+
+      fs::remove(appDir / program);
       host.onChild = nullptr;
-    }
-    s->Execute(ID_OPTIMIZE);
-    ASSERT_EQ(shown.size(), 1u) << mode;
-    CBoneTree& n = *s->Doc().m_pBoneTree;
-    EXPECT_EQ(n.m_aNodes.size(), 3u) << mode;
-    if (std::string(mode) != "garbage") {
-      EXPECT_TRUE(n.m_aSections.empty()) << mode;
-      EXPECT_TRUE(n.m_aFaces.empty()) << mode;
-      EXPECT_EQ(shown[0], "Optimizing message:\r\n") << mode;
-    } else {
-      // Garbage numbers name no nodes: no face is built from them.
-      for (size_t i = 0; i < n.m_aSections.size(); ++i) {
-        Point3D ends[2];
-        double size;
-        if (n.GetSectionEnds(static_cast<int>(i), ends, size) == 0) continue;
+      if (setup == "not-executable") {
+        WriteTextFile((appDir / program).string(), "not a program");
+        fs::permissions(appDir / program, fs::perms::owner_read | fs::perms::owner_write);
+      } else if (setup == "cancelled") {
+        Install(program, "hang");
+        host.onChild = [](const ChildRun& run) {
+          return RunChildProcess(run, [](const std::string&) { return false; });  // Cancel at once
+        };
+      } else if (setup != "missing") {
+        Install(program, m.setup);
       }
-      EXPECT_LE(n.m_aFaces.size(), n.m_aSections.size());
+      // Results of an earlier run must not come back as this run's.
+      WriteTextFile((appDir / "node.txt").string(), "1 9 9 9\n");
+      WriteTextFile((appDir / "optmem.txt").string(), "1 1 2 0.5\n");
+      host.messages.clear();
+      shown.clear();
+      s->Execute(tree ? ID_GENERATE : ID_OPTIMIZE);
+
+      ASSERT_EQ(host.messages.size(), 1u) << what;
+      const std::string& message = host.messages[0];
+      EXPECT_NE(message.find(tree ? m.tree : m.opt), std::string::npos) << what << "\n" << message;
+      EXPECT_NE(message.find("The design is unchanged."), std::string::npos) << what << "\n" << message;
+      EXPECT_TRUE(shown.empty()) << what;
+      if (setup == "fail") {
+        // Its last output, and for opt.exe its message.txt.
+        EXPECT_NE(message.find("fake child: giving up"), std::string::npos) << message;
+        EXPECT_EQ(message.find("opt.txt line 4 is wrong") != std::string::npos, !tree) << message;
+      }
+      EXPECT_FALSE(s->Doc().IsModified()) << what;
+      EXPECT_EQ(s->Doc().m_aSelection, (std::vector<int32_t>{0, 2})) << what;
+      EXPECT_EQ(s->Doc().m_nPicked, 2) << what;
+      EXPECT_EQ(s->Doc().m_pTreeInput->modelSize, parameters.modelSize) << what;
+      EXPECT_EQ(s->Doc().m_pBoneTree->m_aFaces.size(), 2u) << what;
+      ASSERT_EQ(s->Save(saved, false), nullptr);
+      std::string after;
+      ASSERT_TRUE(ReadWholeFile(saved, after));
+      EXPECT_TRUE(after == before) << what << ": the saved design differs";
     }
   }
-  host.onChild = nullptr;
 }
 
 TEST_F(ExternalFixture, OptimizeWithoutNetworkDoesNothingAndCancelStops) {

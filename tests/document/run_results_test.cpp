@@ -319,3 +319,28 @@ TEST_F(ResultsFixture, TheReportComesFromTheDesignsOwnRun) {
 
 }  // namespace
 }  // namespace vornak
+
+namespace vornak {
+namespace {
+
+TEST_F(ResultsFixture, UndoOfAnOptimizeTakesItsResultsAlong) {
+  SizedDesign();
+  const RunResults first = s->Doc().m_results;
+  ASSERT_TRUE(first.present);
+  // A second run on a changed load, then Undo: the first run's results, current with the first load.
+  s->Doc().m_pBoneTree->m_aLoads[0].pz = -20;
+  s->Execute(ID_OPTIMIZE);
+  ASSERT_TRUE(s->Doc().ResultsCurrent());
+  ASSERT_NE(s->Doc().m_results.fingerprint, first.fingerprint);
+  ASSERT_TRUE(s->Execute(ID_EDIT_UNDO));
+  EXPECT_EQ(s->Doc().m_results, first);
+  // The load was changed outside any step, so the network keeps -20: the first run's results are
+  // restored, and say they are out of date.
+  EXPECT_EQ(s->Doc().m_pBoneTree->m_aLoads[0].pz, -20);
+  EXPECT_FALSE(s->Doc().ResultsCurrent());
+  ASSERT_TRUE(s->Execute(ID_EDIT_REDO));
+  EXPECT_TRUE(s->Doc().ResultsCurrent());
+}
+
+}  // namespace
+}  // namespace vornak

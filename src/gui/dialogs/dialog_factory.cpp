@@ -22,6 +22,7 @@ std::unique_ptr<QDialog> CreateModelDialog(DialogModel& model, UiHost& host, QWi
       MakeFormParameterDialog,
       MakeFormFullParameterDialog,
       MakeLatticeParameterDialog,
+      MakeAreaLoadDialog,
       MakeFormFindingDialog,
   };
   for (Maker make : makers)

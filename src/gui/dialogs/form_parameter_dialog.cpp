@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/dialogs/dialog_factory.h"
 #include "gui/dialogs/model_dialog.h"
@@ -33,6 +34,8 @@ class FormParameterWindow : public ModelDialog {
     count_ = Field("startCount", F::kStartCount);
     start_ = Field("startPoints");
     start_->setReadOnly(true);
+    // Wide enough for twenty points, so no point is scrolled out of sight.
+    start_->setMinimumWidth(TextWidth(start_, QString("0.00 ").repeated(20)));
     count_->setMaximumWidth(50);
     auto* sizeLabel = new QLabel("&Model size (meter) :");
     sizeLabel->setBuddy(size_);
@@ -100,6 +103,8 @@ class FormParameterWindow : public ModelDialog {
     SetText(nodes_, m_.maxNodesText);
     SetText(count_, m_.countText);
     SetText(start_, m_.startText);
+    start_->setMinimumWidth(std::max(start_->minimumWidth(), TextWidth(start_, start_->text())));
+    start_->setCursorPosition(0);
     Check(mode_, m_.startMode);
     Check(length_, m_.lengthChoice);
     Check(angle_, m_.angleChoice);
@@ -123,6 +128,9 @@ class FormParameterWindow : public ModelDialog {
   }
   static void Check(QButtonGroup* group, int id) {
     if (QAbstractButton* b = group->button(id)) b->setChecked(true);
+  }
+  static int TextWidth(const QLineEdit* edit, const QString& text) {
+    return edit->fontMetrics().horizontalAdvance(text) + 2 * edit->fontMetrics().averageCharWidth() + 12;
   }
   // Keeps the cursor where the user types when the text does not change.
   static void SetText(QLineEdit* edit, const std::string& text) {

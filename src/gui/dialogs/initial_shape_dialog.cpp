@@ -19,10 +19,13 @@ class InitialShapeWindow : public ModelDialog {
       : ModelDialog(m, host, parent), m_(m) {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
+    QPushButton* first = nullptr;
     for (int shape = 0; shape < 5; ++shape) {
       auto* button = new QPushButton;
       button->setObjectName(QString("shape%1").arg(shape));
-      button->setAutoDefault(false);
+      // Return chooses the button that has the focus.
+      button->setAutoDefault(true);
+      if (shape == 0) first = button;
       if (shape < 4) {
         QPixmap picture = ShapePicture(shape);
         button->setIcon(QIcon(picture));
@@ -44,11 +47,13 @@ class InitialShapeWindow : public ModelDialog {
     }
     auto* cancel = new QPushButton("Cancel");
     cancel->setObjectName("cancel");
-    cancel->setAutoDefault(false);
+    cancel->setAutoDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     grid->addWidget(cancel, 0, 5, Qt::AlignTop);
     layout->addLayout(grid);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    first->setDefault(true);
+    first->setFocus(Qt::OtherFocusReason);
   }
   void Store() override {}
   void Load() override {}

@@ -14,7 +14,10 @@ ProgressWindow::ProgressWindow(const std::string& program, QWidget* parent) : QD
   setWindowTitle(QString::fromStdString(program));
   setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QString("Running %1 ...").arg(QString::fromStdString(program))));
+  heading_ = new QLabel(QString("Running %1 ...").arg(QString::fromStdString(program)));
+  heading_->setObjectName("heading");
+  heading_->setTextFormat(Qt::PlainText);
+  layout->addWidget(heading_);
   line_ = new QLabel(" ");
   line_->setObjectName("lastLine");
   line_->setMinimumWidth(360);
@@ -34,5 +37,9 @@ void ProgressWindow::Begin() {
 void ProgressWindow::End() { hide(); }
 
 void ProgressWindow::SetLine(const std::string& line) { line_->setText(QString::fromStdString(line)); }
+
+void ProgressWindow::SetHeading(const std::string& heading) {
+  heading_->setText(QString::fromStdString(heading));
+}
 
 }  // namespace vornak

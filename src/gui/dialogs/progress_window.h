@@ -15,12 +15,15 @@ class ProgressWindow : public QDialog {
   void Begin();
   void End();
   void SetLine(const std::string& line);
+  // The text above the line ("Running opt.exe ..." unless set).
+  void SetHeading(const std::string& heading);
   bool Cancelled() const { return cancelled_; }
 
  protected:
   void reject() override { cancelled_ = true; }
 
  private:
+  QLabel* heading_ = nullptr;
   QLabel* line_ = nullptr;
   bool cancelled_ = false;
 };

@@ -25,7 +25,7 @@ void EnsureGuiApplication() {
 }  // namespace
 
 std::string RenderPng(int width, int height, const std::function<void(Canvas&)>& paint,
-                      const std::string& path) {
+                      const std::string& path, const char* format) {
   if (width <= 0 || height <= 0) return "the picture has no pixels";
   EnsureGuiApplication();
   QImage image(width, height, QImage::Format_RGB32);
@@ -36,7 +36,7 @@ std::string RenderPng(int width, int height, const std::function<void(Canvas&)>&
     QPainterCanvas canvas(painter);
     paint(canvas);
   }
-  if (!image.save(QString::fromStdString(path), "PNG")) return "cannot write " + path;
+  if (!image.save(QString::fromStdString(path), format)) return "cannot write " + path;
   return {};
 }
 

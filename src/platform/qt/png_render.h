@@ -8,9 +8,10 @@
 
 namespace vornak {
 
-// Paints width x height pixels through `paint` and writes them as PNG to path. Creates the offscreen
-// application Qt needs when there is none. Empty on success, else the reason.
+// Paints width x height pixels through `paint` and writes them as PNG (or the Qt image format named,
+// e.g. "JPEG", "BMP") to path. Creates the offscreen application Qt needs when there is none. Empty on
+// success, else the reason.
 std::string RenderPng(int width, int height, const std::function<void(Canvas&)>& paint,
-                      const std::string& path);
+                      const std::string& path, const char* format = "PNG");
 
 }  // namespace vornak

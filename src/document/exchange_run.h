@@ -1,0 +1,48 @@
+// One write-run-read cycle of an external program: the exchange folder held for the whole cycle, the
+// program started from the application directory, and what the user is told when it fails.
+#pragma once
+
+#include <string>
+
+#include "platform/exchange_folder.h"
+#include "platform/ui_host.h"
+
+namespace vornak {
+
+class CDorvelDoc;
+
+// Takes the lock of the document's exchange folder, waiting while another run holds it ("waiting for
+// another run in FOLDER"). False when the user gave up waiting, or when the folder cannot be used: the
+// user is told why, or with failure given, the reason goes there instead.
+bool LockExchangeFolder(CDorvelDoc& doc, ExchangeLock& lock, std::string* failure = nullptr);
+
+class ExchangeRun {
+ public:
+  ExchangeRun(CDorvelDoc& doc, std::string program) : doc_(doc), program_(std::move(program)) {}
+  // Takes the exchange folder; see LockExchangeFolder.
+  bool Begin() { return LockExchangeFolder(doc_, lock_); }
+  // Runs the program in the exchange folder; true when it started and ended by itself with status 0.
+  bool Run();
+  // Gives the folder back to other runs.
+  void End() { lock_.Release(); }
+
+  const ChildResult& Result() const { return result_; }
+  const std::string& Program() const { return program_; }
+  // "opt.exe failed: exit status 3." and the like, for a run that did not succeed.
+  std::string FailureText() const;
+  // Its last lines of output, under a heading; empty when it wrote nothing.
+  std::string OutputText() const;
+  // Tells the user that the run failed and the design is unchanged; more (such as message.txt) goes
+  // before the output lines.
+  void ReportFailure(const std::string& more = std::string()) const;
+  // Tells the user that the run ended normally but left nothing usable (what says why).
+  void ReportUnusable(const std::string& what, const std::string& more = std::string()) const;
+
+ private:
+  CDorvelDoc& doc_;
+  std::string program_;
+  ExchangeLock lock_;
+  ChildResult result_;
+};
+
+}  // namespace vornak

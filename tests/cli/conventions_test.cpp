@@ -1,0 +1,100 @@
+// vornak-cli's command-line conventions: "--" ends the options, COMMAND --help, render's formats, and
+// no Qt chatter when XDG_RUNTIME_DIR is unset.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "cli_run.h"
+
+namespace vornak {
+namespace {
+
+using testing_cli::Cli;
+using testing_cli::Quote;
+namespace fs = std::filesystem;
+
+struct ConventionsTest : testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("vornak_cli_conv_" + std::to_string(::getpid()) + "_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string P(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST_F(ConventionsTest, EveryCommandAnswersHelpOnStandardOutput) {
+  for (const char* command : {"new", "info", "resave", "settings", "load", "hole", "optimize", "report",
+                              "export-dxf", "render", "generate"}) {
+    const auto r = Cli({command, "--help"});
+    EXPECT_EQ(r.code, 0) << command;
+    EXPECT_EQ(r.err, "") << command;
+    EXPECT_EQ(r.out.rfind(std::string("usage: vornak-cli ") + command, 0), 0u) << r.out;
+    // Only that command's usage, not the whole list.
+    EXPECT_EQ(r.out.find("commands:"), std::string::npos) << command;
+  }
+  const auto deep = Cli({"generate", "tree", "x.dvl", "-h"});
+  EXPECT_EQ(deep.code, 0);
+  EXPECT_NE(deep.out.find("generate tree FILE.dvl"), std::string::npos);
+  // A wrong argument shows the command's usage on standard error.
+  const auto wrong = Cli({"render", "a.dvl"});
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_NE(wrong.err.find("usage: vornak-cli render"), std::string::npos) << wrong.err;
+}
+
+TEST_F(ConventionsTest, DoubleDashEndsTheOptions) {
+  // A design whose name starts with a dash is reached only after "--".
+  ASSERT_EQ(Cli({"new", "vault", "-o", P("-roof.dvl")}).code, 0);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  const auto info = Cli({"info", "--", "-roof.dvl"});
+  EXPECT_EQ(info.code, 0) << info.err;
+  EXPECT_NE(info.out.find("settings:"), std::string::npos);
+  EXPECT_EQ(Cli({"info", "-roof.dvl"}).code, 2);  // read as an option: a usage error
+  // After "--", "--help" is a file name too.
+  const auto named = Cli({"info", "--", "--help"});
+  EXPECT_EQ(named.code, 1);
+  EXPECT_EQ(named.out, "");
+  const auto extra = Cli({"info", "--", "-roof.dvl", "more"});
+  EXPECT_EQ(extra.code, 2);
+  EXPECT_NE(extra.err.find("unexpected argument 'more'"), std::string::npos) << extra.err;
+  fs::current_path(cwd);
+}
+
+TEST_F(ConventionsTest, RenderWritesTheFormatItsExtensionNames) {
+  ASSERT_EQ(Cli({"new", "vault", "-o", P("d.dvl")}).code, 0);
+  struct Case {
+    const char* name;
+    std::string magic;  // the file's first bytes
+  };
+  for (const Case& c : {Case{"a.png", "\x89PNG"}, Case{"b.jpg", "\xFF\xD8\xFF"},
+                        Case{"c.JPEG", "\xFF\xD8\xFF"}, Case{"d.bmp", "BM"}}) {
+    const auto r = Cli({"render", P("d.dvl"), P(c.name), "--size", "64x48"});
+    ASSERT_EQ(r.code, 0) << c.name << r.err;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(P(c.name), bytes));
+    EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic) << c.name;
+  }
+  for (const char* refused : {"e.gif", "f.tiff", "noext"}) {
+    const auto r = Cli({"render", P("d.dvl"), P(refused)});
+    EXPECT_EQ(r.code, 2) << refused;
+    EXPECT_NE(r.err.find("name it .png, .jpg, .jpeg or .bmp"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(P(refused)));
+  }
+}
+
+TEST_F(ConventionsTest, NoQtWarningWithoutARuntimeFolder) {
+  ASSERT_EQ(Cli({"new", "vault", "-o", P("d.dvl")}).code, 0);
+  const std::string err = P("err.txt");
+  const std::string cmd = "env -u XDG_RUNTIME_DIR " + Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli") +
+                          " render " + Quote(P("d.dvl")) + " " + Quote(P("d.png")) + " 2>" + Quote(err);
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string text;
+  ReadWholeFile(err, text);
+  EXPECT_EQ(text, "");
+}
+
+}  // namespace
+}  // namespace vornak

@@ -417,6 +417,10 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         trianglePoints[static_cast<size_t>(triangleCount)] = {p.x, p.y};
         triangleNodes[static_cast<size_t>(triangleCount)] = n;
         ++triangleCount;
+      } else if (triangleCount == 2 && (triangleNodes[0] >= static_cast<int>(tree->m_aNodes.size()) ||
+                                        triangleNodes[1] >= static_cast<int>(tree->m_aNodes.size()))) {
+        // An Undo since the first two picks took their nodes away: start the triangle again.
+        triangleCount = 0;
       } else if (triangleCount == 2) {
         UndoTransaction step(*doc, "Add Triangle", kUndoTriangles | kUndoAppendOnly);
         tree->m_aTriangles.push_back({triangleNodes[0], triangleNodes[1], n, 0});

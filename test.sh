@@ -10,6 +10,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libeigen3-dev 
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth calculix-ccx admesh python3 python3-ezdxf
           clang-format nlohmann-json3-dev
           libspectra-dev)
+# opt.exe's sparse factorisation: CHOLMOD (with METIS) on OpenBLAS.
+packages+=(libsuitesparse-dev libopenblas-dev libopenblas0-pthread)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -31,4 +31,14 @@ inline fixtures::Model DefaultVault() {
   return m;
 }
 
+// The large-model benchmark: the default vault as a triangulated lattice of n x n nodes (n = 224 gives
+// 50,176 nodes and about 150,000 members), 20 m model size, ground nodes fixed, 1 kN down on every node;
+// one analysis (nmax 0).
+inline fixtures::Model Shell(int n) {
+  fixtures::Model m = fixtures::VaultLattice(n - 1, n - 1, 20.0);
+  fixtures::LoadEveryNode(m, {0.0, 0.0, -1.0});
+  m.nmax = 0;
+  return m;
+}
+
 }  // namespace vornak::opt::bench

@@ -7,10 +7,11 @@
 namespace vornak::cli {
 
 int CmdFormFind(Context& ctx, Args& args) {
-  std::string out, density, edgeDensity, load, area;
+  std::string out, density, edgeDensity, load, area, rise;
   args.Value("-o", out);
   if (!args.Value("--density", density)) throw UsageError{"give --density Q (kN/m)"};
   const bool twoDensities = args.Value("--edge-density", edgeDensity);
+  const bool hasRise = args.Value("--rise", rise);
   const bool hasLoad = args.Value("--load", load);
   const bool hasArea = args.Value("--area", area);
   const bool plan = args.Flag("--plan");
@@ -28,6 +29,7 @@ int CmdFormFind(Context& ctx, Args& args) {
   dialog.density = density;
   dialog.separateEdgeDensity = twoDensities;
   if (twoDensities) dialog.edgeDensity = edgeDensity;
+  dialog.rise = hasRise ? rise : "0";
   dialog.nodeLoad = hasLoad ? load : "0";
   dialog.areaLoad = hasArea ? area : "0";
   dialog.areaPlan = plan;
@@ -37,9 +39,9 @@ int CmdFormFind(Context& ctx, Args& args) {
   dialog.selfWeight = selfWeight;
   dialog.refitSurface = surface;
   if (auto e = dialog.Validate()) {
-    static const char* names[] = {"--density", "--edge-density", "--load", "--area"};
+    static const char* names[] = {"--density", "--edge-density", "--rise", "--load", "--area"};
     const int f = e->field;
-    throw UsageError{std::string(f >= 0 && f < 4 ? names[f] : "a value") + ": " + e->message};
+    throw UsageError{std::string(f >= 0 && f < 5 ? names[f] : "a value") + ": " + e->message};
   }
 
   Session s(ctx.profile, ctx.host, ctx.appDir);

@@ -70,10 +70,11 @@ const Usage kCommands[] = {
      "                      both answer the generator's dialogs from the options, write out.txt\n"
      "                      into the exchange folder and save the design (or to OUT.dvl)\n"},
     {"formfind",
-     "  formfind FILE.dvl --density Q [--edge-density QE] [--load P] [--area Q2 [--plan]] [--free]\n"
-     "           [--stand] [--surface] [--self-weight] [--no-design-loads] [-o OUT.dvl]\n"
-     "                      force-density form finding of the member network (Q, QE kN/m; P kN down on\n"
-     "                      every free node; Q2 kN/m2 by tributary area); saves the design\n"},
+     "  formfind FILE.dvl --density Q [--edge-density QE] [--rise R] [--load P] [--area Q2 [--plan]]\n"
+     "           [--free] [--stand] [--surface] [--self-weight] [--no-design-loads] [-o OUT.dvl]\n"
+     "                      force-density form finding of the member network (Q, QE kN/m; R m scales\n"
+     "                      both to that rise; P kN down on every free node; Q2 kN/m2 by tributary\n"
+     "                      area); saves the design\n"},
 };
 
 const char* kOptions =

@@ -88,6 +88,7 @@ std::optional<FieldError> FormFindingDialog::Validate() {
   o.edgeDensity = o.density;
   if (separateEdgeDensity)
     if (auto e = fail(CheckNumberRange(edgeDensity, 0.001, 1e6, o.edgeDensity), kEdgeDensity)) return e;
+  if (auto e = fail(CheckNumberRange(rise, 0, 1000, o.rise), kRise)) return e;
   if (auto e = fail(CheckNumberRange(nodeLoad, -1e6, 1e6, o.nodeLoad), kNodeLoad)) return e;
   if (auto e = fail(CheckNumberRange(areaLoad, -1e4, 1e4, o.areaLoad), kAreaLoad)) return e;
   o.freeMode = mode == 1;
@@ -104,6 +105,7 @@ void FormFindingDialog::FillFrom(Profile& p) {
   density = p.GetString(kSection, "Density", density);
   separateEdgeDensity = p.GetInt(kSection, "SeparateEdge", separateEdgeDensity) != 0;
   edgeDensity = p.GetString(kSection, "EdgeDensity", edgeDensity);
+  rise = p.GetString(kSection, "Rise", rise);
   mode = std::clamp(p.GetInt(kSection, "Mode", mode), 0, 1);
   posture = std::clamp(p.GetInt(kSection, "Posture", posture), 0, 1);
   designLoads = p.GetInt(kSection, "DesignLoads", designLoads) != 0;
@@ -118,6 +120,7 @@ void FormFindingDialog::StoreTo(Profile& p) const {
   p.SetString(kSection, "Density", density);
   p.SetInt(kSection, "SeparateEdge", separateEdgeDensity);
   p.SetString(kSection, "EdgeDensity", edgeDensity);
+  p.SetString(kSection, "Rise", rise);
   p.SetInt(kSection, "Mode", mode);
   p.SetInt(kSection, "Posture", posture);
   p.SetInt(kSection, "DesignLoads", designLoads);
@@ -194,6 +197,13 @@ bool ApplyFormFinding(CDorvelDoc& doc, const FormFindingRequest& request, std::s
            (options.stand ? "stand" : "hang") + "): " + std::to_string(r.freeNodes) + " free nodes, " +
            std::to_string(r.supports) + " supports";
   if (options.separateEdgeDensity) report += ", " + std::to_string(r.edgeMembers) + " edge members";
+  if (options.rise > 0) {
+    report +=
+        "; rise " + Fixed(options.rise, 3) + " m with density " + Fixed(options.density * r.densityScale, 3);
+    if (options.separateEdgeDensity)
+      report += " (edge " + Fixed(options.edgeDensity * r.densityScale, 3) + ")";
+    report += " kN/m";
+  }
   report += "; load " + Fixed(r.totalLoad, 2) + " kN, largest member force " + Fixed(r.largestForce, 2) +
             " kN, largest node move " + Fixed(r.largestMove, 3) + " m";
   if (r.iterations > 1)

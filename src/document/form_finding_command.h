@@ -23,7 +23,7 @@ struct FormFindingRequest {
 class FormFindingDialog : public DialogModel {
  public:
   // Fields in the order OK validates them.
-  enum Field { kDensity, kEdgeDensity, kNodeLoad, kAreaLoad };
+  enum Field { kDensity, kEdgeDensity, kRise, kNodeLoad, kAreaLoad };
   std::string Title() const override { return "Form Finding"; }
   std::optional<FieldError> Validate() override;
   // The choices of the last confirmed run (the profile's "FormFinding" section), or the defaults.
@@ -33,6 +33,7 @@ class FormFindingDialog : public DialogModel {
   std::string density = "10";  // kN/m
   bool separateEdgeDensity = false;
   std::string edgeDensity = "20";  // kN/m, enabled with separateEdgeDensity
+  std::string rise = "0";          // m; above 0 scales the densities to this rise
   int mode = 0;                    // 0 plan fixed, 1 free
   int posture = 1;                 // 0 hang, 1 stand
   bool designLoads = true;

@@ -184,7 +184,8 @@ void ResultsPanel::Inspect(int x, int y, const QPoint& global) {
   }
   if (status_) status_->showMessage(shown);
   QString tip = shown;
-  QToolTip::showText(global, tip.replace("; ", "\n"), view_);
+  // The tip shows the same text, one part a line.
+  QToolTip::showText(global, tip.replace("): ", ")\n").replace("; ", "\n"), view_);
 }
 
 }  // namespace vornak

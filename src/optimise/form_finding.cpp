@@ -69,6 +69,9 @@ std::vector<char> EdgeMembers(const CBoneTree& tree) {
   for (size_t k = 0; k < tree.m_aMembers.size(); ++k) {
     const BoneMember& m = tree.m_aMembers[k];
     if (!ValidMember(m, n)) continue;
+    // A member between two supports holds nothing up, whatever its density.
+    if (IsFormSupport(tree, static_cast<size_t>(m.node1)) && IsFormSupport(tree, static_cast<size_t>(m.node2)))
+      continue;
     auto it = sides.find(key(m.node1, m.node2));
     edge[k] = (it == sides.end() || it->second <= 1) ? 1 : 0;
   }
@@ -87,6 +90,10 @@ FormFindingResult FindForm(const CBoneTree& tree, double metresPerUnit, const Fo
   if (!(o.density > 0) || !std::isfinite(o.density) ||
       (twoDensities && (!(o.edgeDensity > 0) || !std::isfinite(o.edgeDensity)))) {
     r.error = "The force density must be a positive number (kN/m).";
+    return r;
+  }
+  if (!(o.rise >= 0) || !std::isfinite(o.rise)) {
+    r.error = "The rise must be a positive number of metres (or 0 to keep the densities as given).";
     return r;
   }
   for (double v : {o.nodeLoad, o.areaLoad})
@@ -243,6 +250,12 @@ FormFindingResult FindForm(const CBoneTree& tree, double metresPerUnit, const Fo
   const int maxIterations = shapeLoads ? 50 : 1;
   Eigen::MatrixXd prev;
   bool settled = !shapeLoads;
+  Eigen::MatrixXd X0;
+  if (o.rise > 0) {
+    X0 = Eigen::MatrixXd::Zero(nf, 3);
+    for (int axis = o.freeMode ? 0 : 2; axis < 3; ++axis)
+      X0.col(axis) = solver.solve(Eigen::VectorXd(fixedRhs.col(axis)));
+  }
   for (int it = 0; it < maxIterations; ++it) {
     Eigen::MatrixXd P = Eigen::MatrixXd::Zero(nf, 3);
     for (size_t i = 0; i < n; ++i) {
@@ -272,10 +285,25 @@ FormFindingResult FindForm(const CBoneTree& tree, double metresPerUnit, const Fo
       }
     }
     // D x = fixed + sign * P: with q < 0 the equilibrium  -|q| L x = P  becomes  |q| L x = -P.
+    // With a rise asked for, the densities are k times those given: x = x0 + D^-1 (sign P) / k, where
+    // x0 (the unloaded shape) is the same for every k, and k makes the largest height change the rise.
     const int firstAxis = o.freeMode ? 0 : 2;
-    for (int axis = firstAxis; axis < 3; ++axis) {
-      Eigen::VectorXd rhs = fixedRhs.col(axis) + sign * P.col(axis);
-      X.col(axis) = solver.solve(rhs);
+    if (o.rise > 0) {
+      Eigen::MatrixXd Y(nf, 3);
+      for (int axis = firstAxis; axis < 3; ++axis)
+        Y.col(axis) = solver.solve(Eigen::VectorXd(sign * P.col(axis)));
+      const double most = Y.col(2).cwiseAbs().maxCoeff();
+      if (!(most > 0) || !std::isfinite(most)) {
+        r.error = "There is no vertical load on the free nodes to give the shape its rise.";
+        return r;
+      }
+      r.densityScale = most / o.rise;
+      for (int axis = firstAxis; axis < 3; ++axis) X.col(axis) = X0.col(axis) + Y.col(axis) / r.densityScale;
+    } else {
+      for (int axis = firstAxis; axis < 3; ++axis) {
+        Eigen::VectorXd rhs = fixedRhs.col(axis) + sign * P.col(axis);
+        X.col(axis) = solver.solve(rhs);
+      }
     }
     if (!o.freeMode)
       for (size_t i = 0; i < n; ++i)
@@ -327,7 +355,7 @@ FormFindingResult FindForm(const CBoneTree& tree, double metresPerUnit, const Fo
     const double len = std::sqrt((p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y) +
                                  (p1.z - p2.z) * (p1.z - p2.z)) *
                        s;
-    r.largestForce = std::max(r.largestForce, q[k] * len);
+    r.largestForce = std::max(r.largestForce, q[k] * r.densityScale * len);
   }
   r.ok = true;
   return r;

@@ -12,7 +12,8 @@ namespace vornak {
 
 struct FormFindingOptions {
   // Force densities (kN/m, > 0): force = density x length. Edge members are the members on the network's
-  // boundary (bordering at most one network triangle); without triangles every member is inner.
+  // boundary (bordering at most one network triangle) with at least one end not a support: the free
+  // edges of a vault, the rim of a dome on columns. Without triangles every member is inner.
   double density = 1.0;
   double edgeDensity = 1.0;
   bool separateEdgeDensity = false;
@@ -30,6 +31,10 @@ struct FormFindingOptions {
   double areaLoad = 0.0;
   bool areaPlan = false;
   std::vector<double> selfWeight;  // empty: no self-weight; else one kN/m per member
+  // Rise (m): when above 0, both densities are scaled by one factor so that the largest height change
+  // of a free node from the unloaded shape (the supports' weighted mean, what the network takes
+  // without load) is the rise; the densities then give only their ratio.
+  double rise = 0;
 };
 
 struct FormFindingResult {
@@ -43,6 +48,7 @@ struct FormFindingResult {
   double largestMove = 0;   // m
   double totalLoad = 0;     // kN, the vertical load carried (downwards positive)
   double largestForce = 0;  // kN, the largest |member force| of the found shape
+  double densityScale = 1;  // the factor a rise put on the densities
 };
 
 // Supports: nodes with a restrained translation (restraint bits 0..2); they keep their positions.

@@ -38,11 +38,13 @@ TEST_F(FormFindCli, ReshapesAndSavesOrWritesTheOtherFile) {
   EXPECT_EQ(same, before);
   EXPECT_NE(found, before);
   // The found design reads back, and form finding it again in free mode with two densities works.
-  r = Cli({"formfind", File("f.dvl"), "--density", "8", "--edge-density", "30", "--free", "--self-weight"},
+  r = Cli({"formfind", File("f.dvl"), "--density", "8", "--edge-density", "30", "--free", "--self-weight",
+           "--rise", "3"},
           dir.string());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Form finding (free, hang)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("edge members"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rise 3.000 m with density "), std::string::npos) << r.out;
   EXPECT_EQ(Cli({"info", File("f.dvl")}, dir.string()).code, 0);
 }
 
@@ -57,6 +59,7 @@ TEST_F(FormFindCli, RefusesBadValuesWithUsage) {
        {Case{{"--load", "2"}, "--density"}, Case{{"--density", "-3"}, "--density: Please enter"},
         Case{{"--density", "2", "--edge-density", "x"}, "--edge-density"},
         Case{{"--density", "2", "--plan"}, "--plan goes with --area"},
+        Case{{"--density", "2", "--rise", "-1"}, "--rise: Please enter"},
         Case{{"--density", "2", "--bogus"}, "--bogus"}}) {
     std::vector<std::string> args{"formfind", File("v.dvl")};
     args.insert(args.end(), c.args.begin(), c.args.end());

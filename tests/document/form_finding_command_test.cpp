@@ -45,10 +45,10 @@ TEST(FormFindingDialogModel, ChecksFieldsInOrderAndParsesTheChoices) {
     int failing;
   };
   using D = FormFindingDialog;
-  for (Case c :
-       {Case{&D::density, "0", false, D::kDensity}, Case{&D::density, "x", false, D::kDensity},
-        Case{&D::edgeDensity, "-1", true, D::kEdgeDensity}, Case{&D::edgeDensity, "-1", false, -1},
-        Case{&D::nodeLoad, "abc", false, D::kNodeLoad}, Case{&D::areaLoad, "1e9", false, D::kAreaLoad}}) {
+  for (Case c : {Case{&D::density, "0", false, D::kDensity}, Case{&D::density, "x", false, D::kDensity},
+                 Case{&D::edgeDensity, "-1", true, D::kEdgeDensity}, Case{&D::edgeDensity, "-1", false, -1},
+                 Case{&D::rise, "-1", false, D::kRise}, Case{&D::nodeLoad, "abc", false, D::kNodeLoad},
+                 Case{&D::areaLoad, "1e9", false, D::kAreaLoad}}) {
     D d;
     d.separateEdgeDensity = c.separate;
     d.*c.field = c.text;
@@ -59,6 +59,7 @@ TEST(FormFindingDialogModel, ChecksFieldsInOrderAndParsesTheChoices) {
   d.density = "12.5";
   d.separateEdgeDensity = true;
   d.edgeDensity = "40";
+  d.rise = "2.5";
   d.mode = 1;
   d.posture = 0;
   d.nodeLoad = "2";
@@ -70,6 +71,7 @@ TEST(FormFindingDialogModel, ChecksFieldsInOrderAndParsesTheChoices) {
   const FormFindingOptions& o = d.request.options;
   EXPECT_EQ(o.density, 12.5);
   EXPECT_EQ(o.edgeDensity, 40);
+  EXPECT_EQ(o.rise, 2.5);
   EXPECT_TRUE(o.separateEdgeDensity && o.freeMode && !o.stand && o.areaPlan);
   EXPECT_EQ(o.nodeLoad, 2);
   EXPECT_EQ(o.areaLoad, 1.5);
@@ -82,6 +84,7 @@ TEST(FormFindingDialogModel, ChecksFieldsInOrderAndParsesTheChoices) {
   again.FillFrom(p);
   EXPECT_EQ(again.density, "12.5");
   EXPECT_EQ(again.edgeDensity, "40");
+  EXPECT_EQ(again.rise, "2.5");
   EXPECT_EQ(again.mode, 1);
   EXPECT_EQ(again.posture, 0);
   EXPECT_TRUE(again.areaPlan && again.selfWeight && !again.refitSurface);

@@ -106,19 +106,19 @@ std::string ModelPart(const Frame& f, Element element, int divisions) {
   return s;
 }
 
-// Nodal loads and gravity.
-std::string LoadPart(const Frame& f) {
+// Nodal loads and gravity, times scale.
+std::string LoadPart(const Frame& f, double scale = 1.0) {
   std::string s;
   std::string loads;
   for (size_t i = 0; i * 3 < f.forces.size(); ++i) {
     for (int d = 0; d < 3; ++d) {
-      double v = f.forces[i * 3 + d];
+      double v = f.forces[i * 3 + d] * scale;
       if (v != 0.0)
         loads += FormatInt(static_cast<long long>(i) + 1) + ", " + FormatInt(d + 1) + ", " + G(v) + "\n";
     }
   }
   if (!loads.empty()) s += "*CLOAD\n" + loads;
-  if (f.unitWeight > 0.0) s += "*DLOAD\nEALL, GRAV, 1., 0., 0., -1.\n";
+  if (f.unitWeight > 0.0) s += "*DLOAD\nEALL, GRAV, " + G(scale) + ", 0., 0., -1.\n";
   return s;
 }
 
@@ -133,9 +133,9 @@ std::string InputDeck(const Frame& f, Element element, int divisions, bool secti
   return s;
 }
 
-std::string BucklingDeck(const Frame& f, Element element, int divisions, int modes) {
+std::string BucklingDeck(const Frame& f, Element element, int divisions, int modes, double loadScale) {
   std::string s = "** Frame buckling deck\n" + ModelPart(f, element, divisions);
-  s += "*STEP\n*BUCKLE\n" + FormatInt(modes) + "\n" + LoadPart(f) + "*END STEP\n";
+  s += "*STEP\n*BUCKLE\n" + FormatInt(modes) + "\n" + LoadPart(f, loadScale) + "*NODE FILE\nU\n*END STEP\n";
   return s;
 }
 

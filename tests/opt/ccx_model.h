@@ -35,9 +35,10 @@ Frame FromSetup(const SizingSetup& setup, const std::vector<double>& widths);
 // of every node printed to the .dat file and, when sectionForces, the section forces written to the .frd.
 std::string InputDeck(const Frame& f, Element element, int divisions, bool sectionForces);
 
-// A linear buckling deck (*BUCKLE) of the same frame under its loads: the lowest `modes` factors are
-// printed to the .dat file.
-std::string BucklingDeck(const Frame& f, Element element, int divisions, int modes);
+// A linear buckling deck (*BUCKLE) of the same frame under its loads times loadScale: `modes` factors are
+// printed to the .dat file. CalculiX's shift-invert iteration finds the factors nearest 1, so a scale
+// near the expected critical factor makes it find the lowest.
+std::string BucklingDeck(const Frame& f, Element element, int divisions, int modes, double loadScale = 1.0);
 
 // The buckling factors of a .dat file, in its order.
 bool ReadBucklingFactors(const std::string& datPath, std::vector<double>& out);

@@ -111,6 +111,7 @@ std::string OptText(const Model& m) {
   s += F(m.windX) + " " + F(m.windY) + "\t:wind\t:" + kWind + "\r\n";
   s += FormatInt(m.multiup) + "\t:multiup\t:" + kMultiup + "\r\n";
   if (m.wpress != 0.0) s += F(m.wpress) + "\t:wpress\r\n";
+  if (m.lcrmin >= 0.0) s += F(m.lcrmin) + "\t:lcrmin\r\n";
   s += "===============================================\r\n";
   return s;
 }

@@ -34,7 +34,8 @@ struct Model {
   double dplate = 0.0;
   double windX = 0.0, windY = 1.0;
   int multiup = 10;
-  double wpress = 0.0;  // written only when not 0
+  double wpress = 0.0;   // written only when not 0
+  double lcrmin = -1.0;  // written only when not negative
   std::array<double, 4> dv{0.001, 0.025, 0.05, 0.075};
 };
 

@@ -95,6 +95,50 @@ TEST(FormFinding, ChainUnderEqualNodalLoadsIsTheParabolaThroughItsSupports) {
   }
 }
 
+TEST(FormFinding, ARiseScalesTheDensitiesToTheHeightAskedFor) {
+  const int n = 16;
+  const double s = 10.0, p = 2.0, rise = 1.5;
+  CBoneTree t;
+  Chain(t, n, 0.0, 0.0);
+  FormFindingOptions o;
+  o.density = 3.0;
+  o.nodeLoad = p;
+  o.rise = rise;
+  for (bool stand : {false, true}) {
+    o.stand = stand;
+    const FormFindingResult r = FindForm(t, s, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    // The middle of the parabola sags p n^2 / (8 q) metres.
+    EXPECT_NEAR(o.density * r.densityScale, p * n * n / (8 * rise), 1e-9);
+    EXPECT_NEAR(r.nodes[n / 2].z * s, stand ? rise : -rise, 1e-12);
+  }
+  // With loads that follow the shape, in free mode, on a net whose supports are not level.
+  CBoneTree g;
+  Grid(
+      g, 8, [](int i, int) { return 0.02 * i; }, true);
+  FormFindingOptions f;
+  f.freeMode = true;
+  f.stand = true;
+  f.rise = 2.0;
+  f.selfWeight.assign(g.m_aMembers.size(), 0.4);
+  f.nodeLoad = 1;
+  const FormFindingResult r = FindForm(g, 10.0, f);
+  ASSERT_TRUE(r.ok) << r.error;
+  FormFindingOptions unloaded;
+  unloaded.freeMode = true;
+  unloaded.nodeLoad = 0;
+  const FormFindingResult flat = FindForm(g, 10.0, unloaded);
+  ASSERT_TRUE(flat.ok);
+  double most = 0;
+  for (size_t i = 0; i < g.m_aNodes.size(); ++i)
+    most = std::max(most, std::fabs(r.nodes[i].z - flat.nodes[i].z) * 10.0);
+  EXPECT_NEAR(most, 2.0, 1e-6);
+  o.nodeLoad = 0;
+  const FormFindingResult none = FindForm(t, s, o);
+  EXPECT_FALSE(none.ok);
+  EXPECT_NE(none.error.find("no vertical load"), std::string::npos);
+}
+
 TEST(FormFinding, FreeChainUnderItsOwnWeightKeepsItsThrustAndHangsAsACatenary) {
   const int n = 200;
   const double s = 20.0, q = 40.0, w = 1.5;  // kN/m, kN per metre of chain
@@ -210,8 +254,13 @@ TEST(FormFinding, FreeModeBalancesEveryNodeForEitherSignAndBothDensities) {
     t.m_aLoads.push_back({i + 1, node, node, u(rng), u(rng), -3 + u(rng)});
   }
   t.m_aLoads.push_back({21, 40, 30, 0, 0, -0.5});  // a backwards range loads the nodes between its ends
+  // Two opposite sides free: their members are the edge members; those between supports are not.
+  for (int i = 1; i < m; ++i) {
+    t.m_aRestraints[i] = 0;
+    t.m_aRestraints[m * (m + 1) + i] = 0;
+  }
   const std::vector<char> edge = EdgeMembers(t);
-  EXPECT_EQ(std::count(edge.begin(), edge.end(), 1), 4 * m);
+  EXPECT_EQ(std::count(edge.begin(), edge.end(), 1), 2 * m);
   for (bool stand : {false, true})
     for (bool two : {false, true}) {
       FormFindingOptions o;
@@ -223,7 +272,7 @@ TEST(FormFinding, FreeModeBalancesEveryNodeForEitherSignAndBothDensities) {
       o.nodeLoad = 0.7;
       const FormFindingResult r = FindForm(t, s, o);
       ASSERT_TRUE(r.ok) << r.error;
-      EXPECT_EQ(r.edgeMembers, 4 * m);
+      EXPECT_EQ(r.edgeMembers, 2 * m);
       std::vector<double> q(t.m_aMembers.size());
       for (size_t k = 0; k < q.size(); ++k) q[k] = (stand ? -1 : 1) * (two && edge[k] ? 9.0 : 2.0);
       std::vector<Point3D> load(t.m_aNodes.size(), Point3D{0, 0, -0.7});

@@ -1,9 +1,8 @@
 // The buckling eigenproblem, solved as -K_G phi = mu K phi (mu = 1 / lambda) by Spectra's Lanczos
-// iteration on K^-1 (-K_G): one factorisation of K serves every iteration, the lowest critical load
-// factors are the largest mu.
+// iteration on L^-1 (-K_G) L^-T with K = L L^T (shift-invert about 0): one factorisation of K serves every
+// iteration, the lowest critical load factors are the largest mu.
 #include "buckling.h"
 
-#include <Spectra/MatOp/SparseSymMatProd.h>
 #include <Spectra/SymGEigsSolver.h>
 
 #include <Eigen/OrderingMethods>
@@ -11,7 +10,9 @@
 #include <Eigen/SparseCore>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
+#include <stdexcept>
 
 namespace vornak::opt {
 
@@ -41,39 +42,100 @@ namespace {
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Triplet = Eigen::Triplet<double, int>;
 
-// The one place where the buckling analysis factorises and solves with K; a different sparse backend
-// goes in here.
+// The one place where the buckling analysis factorises K = P^T L L^T P and solves with its halves. Eigen's
+// simplicial factor on a node-by-node AMD order, not CHOLMOD's supernodal one: the subdivided members make
+// long chains of 6 x 6 blocks, whose supernodes are too small for the dense kernels, and the Lanczos
+// iteration's 40-odd half solves ran about three times faster this way on the 5,041-node grid (its whole
+// buckling analysis 4 to 5 times one linear analysis instead of 11). SparseSolver's LowerSolve and
+// UpperSolve fit here unchanged should that change.
 class SymmetricFactor {
  public:
-  bool Factorise(const SpMat& lower) {
-    llt_.compute(lower);
+  // groups: the node of each equation; nodes are ordered by AMD on their own graph, each node's equations
+  // kept together.
+  bool Factorise(const SpMat& lower, const std::vector<int>& groups) {
+    const int n = static_cast<int>(lower.rows());
+    int ng = 0;
+    for (int g : groups) ng = std::max(ng, g + 1);
+    std::vector<Triplet> trip;
+    trip.reserve(static_cast<size_t>(ng) + static_cast<size_t>(lower.nonZeros()) / 18);
+    for (int g = 0; g < ng; ++g) trip.emplace_back(g, g, 1.0);
+    for (int c = 0; c < n; ++c) {
+      for (SpMat::InnerIterator it(lower, c); it; ++it) {
+        const int a = groups[it.row()], b = groups[c];
+        if (a != b) {
+          trip.emplace_back(a, b, 1.0);
+          trip.emplace_back(b, a, 1.0);
+        }
+      }
+    }
+    SpMat graph(ng, ng);
+    graph.setFromTriplets(trip.begin(), trip.end());
+    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> nodeOrder;
+    Eigen::AMDOrdering<int> amd;
+    amd(graph, nodeOrder);
+    std::vector<int> first(ng + 1, 0), byNode(n);
+    for (int e = 0; e < n; ++e) ++first[groups[e] + 1];
+    for (int g = 0; g < ng; ++g) first[g + 1] += first[g];
+    std::vector<int> at(first.begin(), first.end() - 1);
+    for (int e = 0; e < n; ++e) byNode[at[groups[e]]++] = e;
+    perm_.resize(n);
+    int pos = 0;
+    for (int k = 0; k < ng; ++k) {
+      const int g = nodeOrder.indices()[k];
+      for (int i = first[g]; i < first[g + 1]; ++i) perm_.indices()[byNode[i]] = pos++;
+    }
+    SpMat permuted(n, n);
+    permuted.selfadjointView<Eigen::Lower>() = lower.selfadjointView<Eigen::Lower>().twistedBy(perm_);
+    llt_.compute(permuted);
     return llt_.info() == Eigen::Success;
   }
-  void Solve(const double* in, double* out, int n) const {
-    Eigen::Map<Eigen::VectorXd>(out, n) = llt_.solve(Eigen::Map<const Eigen::VectorXd>(in, n));
+  // y = L^-1 P x
+  void LowerSolve(const double* in, double* out, int n) const {
+    Eigen::Map<Eigen::VectorXd> y(out, n);
+    y = perm_ * Eigen::Map<const Eigen::VectorXd>(in, n);
+    llt_.matrixL().solveInPlace(y);
+  }
+  // y = P^T L^-T x
+  void UpperSolve(const double* in, double* out, int n) const {
+    Eigen::Map<Eigen::VectorXd> y(out, n);
+    Eigen::VectorXd t = llt_.matrixU().solve(Eigen::Map<const Eigen::VectorXd>(in, n));
+    y = perm_.inverse() * t;
   }
 
  private:
-  Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::AMDOrdering<int>> llt_;
+  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> perm_;
+  Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>> llt_;
 };
 
-// B = K for Spectra's regular-inverse mode: products with K and solutions with its factor.
-class StiffnessOp {
+// B = K for Spectra's Cholesky mode: the eigenproblem becomes L^-1 (-K_G) L^-T y = mu y.
+class StiffnessHalves {
  public:
   using Scalar = double;
-  StiffnessOp(const SpMat& k, const SymmetricFactor& f) : k_(k), f_(f) {}
-  Eigen::Index rows() const { return k_.rows(); }
-  Eigen::Index cols() const { return k_.cols(); }
-  void solve(const double* in, double* out) const { f_.Solve(in, out, static_cast<int>(k_.rows())); }
+  StiffnessHalves(int n, const SymmetricFactor& f) : n_(n), f_(f) {}
+  Eigen::Index rows() const { return n_; }
+  Eigen::Index cols() const { return n_; }
+  void lower_triangular_solve(const double* in, double* out) const { f_.LowerSolve(in, out, n_); }
+  void upper_triangular_solve(const double* in, double* out) const { f_.UpperSolve(in, out, n_); }
+
+ private:
+  int n_;
+  const SymmetricFactor& f_;
+};
+
+// Products with -K_G, stored whole by rows (faster than a product through one triangle).
+class GeometricOp {
+ public:
+  using Scalar = double;
+  explicit GeometricOp(const Eigen::SparseMatrix<double, Eigen::RowMajor, int>& a) : a_(a) {}
+  Eigen::Index rows() const { return a_.rows(); }
+  Eigen::Index cols() const { return a_.cols(); }
   void perform_op(const double* in, double* out) const {
-    const int n = static_cast<int>(k_.rows());
-    Eigen::Map<Eigen::VectorXd>(out, n) =
-        k_.selfadjointView<Eigen::Lower>() * Eigen::Map<const Eigen::VectorXd>(in, n);
+    const int n = static_cast<int>(a_.rows());
+    Eigen::Map<Eigen::VectorXd>(out, n).noalias() = a_ * Eigen::Map<const Eigen::VectorXd>(in, n);
   }
 
  private:
-  const SpMat& k_;
-  const SymmetricFactor& f_;
+  const Eigen::SparseMatrix<double, Eigen::RowMajor, int>& a_;
 };
 
 // Element matrix to global axes: B_IJ = R^T K_IJ R per 3 x 3 block.
@@ -111,16 +173,15 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   const int d = std::max(1, in.divisions);
   res.memberEnergy.assign(m, 0.0);
 
-  // Axial force at the middle of element k of member j (tension positive).
-  auto axialAt = [&](int j, int k) {
-    const double x = frames[j].length * (k + 0.5) / d;
+  // Axial force at x along member j (tension positive); it varies with the self-weight along it.
+  auto axialAtX = [&](int j, double x) {
     const double qx = in.loadsLocal ? (*in.loadsLocal)[j].x : 0.0;
     return -forces[j][0] - qx * x;
   };
   double largestForce = 0.0, largestCompression = 0.0;
   for (int j = 0; j < m; ++j) {
-    for (int k = 0; k < d; ++k) {
-      const double v = axialAt(j, k);
+    for (double x : {0.0, frames[j].length}) {
+      const double v = axialAtX(j, x);
       largestForce = std::max(largestForce, std::fabs(v));
       largestCompression = std::max(largestCompression, -v);
     }
@@ -129,12 +190,21 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   res.compression = largestCompression > 1e-9 * std::max(largestForce, 1e-300) && largestCompression > 0.0;
   if (!res.compression) return res;
 
-  // Nodes: the structure's, then d - 1 inside each member.
-  const int total = n + m * (d - 1);
-  auto nodeOf = [&](int j, int k) {  // k = 0..d along member j
+  // Compressed members are split into d elements: one cubic element cannot follow them bowing between
+  // their nodes. Members in tension only stiffen the structure and keep one element.
+  const double noise = 1e-9 * largestForce;
+  std::vector<int> parts(m, 1), firstInside(m, 0);
+  int total = n;
+  for (int j = 0; j < m; ++j) {
+    if (std::min(axialAtX(j, 0.0), axialAtX(j, frames[j].length)) < -noise) parts[j] = d;
+    firstInside[j] = total;
+    total += parts[j] - 1;
+  }
+  auto axialAt = [&](int j, int k) { return axialAtX(j, frames[j].length * (k + 0.5) / parts[j]); };
+  auto nodeOf = [&](int j, int k) {  // k = 0..parts[j] along member j
     if (k == 0) return g.members[j][0];
-    if (k == d) return g.members[j][1];
-    return n + j * (d - 1) + (k - 1);
+    if (k == parts[j]) return g.members[j][1];
+    return firstInside[j] + (k - 1);
   };
   std::vector<char> used(n, 0);
   for (const auto& mb : g.members) used[mb[0]] = used[mb[1]] = 1;
@@ -154,15 +224,15 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   }
 
   std::vector<Triplet> tk, tg;
-  tk.reserve(static_cast<size_t>(m) * d * 78);
-  tg.reserve(static_cast<size_t>(m) * d * 78);
+  tk.reserve(static_cast<size_t>(total - n + m) * 78);
+  tg.reserve(static_cast<size_t>(total - n + m) * 78);
   double kl[144], kgl[144], kglob[144], r[9];
   for (int j = 0; j < m; ++j) {
-    const double len = frames[j].length / d;
+    const double len = frames[j].length / parts[j];
     MemberRotation(frames[j], r);
     LocalStiffness(in.youngs, in.shear, (*in.sections)[j], len, kl);
     ToGlobal(kl, r, kglob);
-    for (int k = 0; k < d; ++k) {
+    for (int k = 0; k < parts[j]; ++k) {
       int dofs[12];
       const int a = nodeOf(j, k), b = nodeOf(j, k + 1);
       for (int p = 0; p < 12; ++p) dofs[p] = eq[static_cast<size_t>(p < 6 ? a : b) * 6 + p % 6];
@@ -174,13 +244,17 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
           const int row = dofs[p], col = dofs[q];
           if (row < 0 || col < 0 || row < col) continue;
           if (kglob[p * 12 + q] != 0.0) tk.emplace_back(row, col, kglob[p * 12 + q]);
-          // -K_G: compression makes it positive.
-          if (kgg[p * 12 + q] != 0.0) tg.emplace_back(row, col, -kgg[p * 12 + q]);
+          // -K_G, both triangles: compression makes it positive.
+          if (kgg[p * 12 + q] != 0.0) {
+            tg.emplace_back(row, col, -kgg[p * 12 + q]);
+            if (row != col) tg.emplace_back(col, row, -kgg[p * 12 + q]);
+          }
         }
       }
     }
   }
-  SpMat k(neq, neq), a(neq, neq);
+  SpMat k(neq, neq);
+  Eigen::SparseMatrix<double, Eigen::RowMajor, int> a(neq, neq);
   k.setFromTriplets(tk.begin(), tk.end());
   a.setFromTriplets(tg.begin(), tg.end());
   tk.clear();
@@ -188,20 +262,39 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   tg.clear();
   tg.shrink_to_fit();
 
+  k.makeCompressed();
+  std::vector<int> nodeOfEq(neq);
+  {
+    int group = 0;
+    for (int i = 0; i < total; ++i) {
+      bool any = false;
+      for (int c = 0; c < 6; ++c) {
+        const int e = eq[static_cast<size_t>(i) * 6 + c];
+        if (e >= 0) nodeOfEq[e] = group, any = true;
+      }
+      if (any) ++group;
+    }
+  }
   SymmetricFactor factor;
-  if (!factor.Factorise(k)) {
+  if (!factor.Factorise(k, nodeOfEq)) {
     res.failure = "the stiffness of the subdivided structure could not be factorised";
     return res;
   }
   const int nev = std::max(1, std::min(in.modes, neq - 1));
-  const int ncv = std::min(neq, std::max(2 * nev + 1, 24));
-  Spectra::SparseSymMatProd<double, Eigen::Lower> aop(a);
-  StiffnessOp bop(k, factor);
-  Spectra::SymGEigsSolver<Spectra::SparseSymMatProd<double, Eigen::Lower>, StiffnessOp,
-                          Spectra::GEigsMode::RegularInverse>
-      eigs(aop, bop, nev, ncv);
-  eigs.init();
-  eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-9);
+  const int ncv = std::min(neq, std::max(2 * nev + 1, 16));
+  GeometricOp aop(a);
+  StiffnessHalves bop(neq, factor);
+  Spectra::SymGEigsSolver<GeometricOp, StiffnessHalves, Spectra::GEigsMode::Cholesky> eigs(aop, bop, nev,
+                                                                                           ncv);
+  try {
+    eigs.init();
+    eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-7);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    res.failure = "the eigenvalue iteration failed";
+    return res;
+  }
   if (eigs.info() != Spectra::CompInfo::Successful) {
     res.failure = "the eigenvalue iteration did not converge";
     return res;
@@ -223,12 +316,12 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   // Strain energy of the mode per member, phi^T K_e phi summed over its elements.
   double totalEnergy = 0.0;
   for (int j = 0; j < m; ++j) {
-    const double len = frames[j].length / d;
+    const double len = frames[j].length / parts[j];
     MemberRotation(frames[j], r);
     LocalStiffness(in.youngs, in.shear, (*in.sections)[j], len, kl);
     ToGlobal(kl, r, kglob);
     double energy = 0.0;
-    for (int k = 0; k < d; ++k) {
+    for (int k = 0; k < parts[j]; ++k) {
       double u[12];
       const int a0 = nodeOf(j, k), b0 = nodeOf(j, k + 1);
       for (int p = 0; p < 12; ++p) {

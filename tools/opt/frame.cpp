@@ -1,9 +1,9 @@
-// Space-frame stiffness, assembly into a fixed sparse pattern, LDL^T solution and the singularity checks
-// that turn a mechanism into a report by node instead of a meaningless answer.
+// Space-frame stiffness, assembly into a fixed sparse pattern, its solution by the sparse Cholesky of
+// sparse_solver.h, and the singularity checks that turn a mechanism into a report by node instead of a
+// meaningless answer.
 #include "frame.h"
 
 #include <Eigen/OrderingMethods>
-#include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 #include <algorithm>
 #include <cmath>
@@ -67,9 +67,10 @@ void LocalStiffness(double E, double G, const SectionProps& s, double L, double 
 namespace {
 
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-// LL^T: for these matrices Eigen's simplicial LL^T factorises markedly faster than its LDL^T.
-using Solver = Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>>;
-using PivotSolver = Eigen::SimplicialLDLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+
+SymmetricMatrix MatrixOf(const SpMat& k) {
+  return {static_cast<int>(k.rows()), k.outerIndexPtr(), k.innerIndexPtr(), k.valuePtr()};
+}
 
 }  // namespace
 
@@ -172,7 +173,7 @@ struct FrameSolver::Impl {
   SpMat k;                      // lower triangle, fixed pattern
   std::vector<int> slots;       // 144 per member: index into k's values or -1
   std::vector<uint64_t> masks;  // per member: the degree-of-freedom pairs its stiffness couples
-  Solver chol;
+  SparseSolver sparse;
   Eigen::VectorXd rhs;
   Eigen::VectorXd solution;
   std::vector<double> displacements;
@@ -192,6 +193,8 @@ const std::vector<double>& FrameSolver::displacements() const { return impl_->di
 const std::vector<std::array<double, 12>>& FrameSolver::endForces() const { return impl_->endForces; }
 double FrameSolver::relativeResidual() const { return impl_->residual; }
 int FrameSolver::equationCount() const { return static_cast<int>(impl_->dofOfEq.size()); }
+SymmetricMatrix FrameSolver::stiffness() const { return MatrixOf(impl_->k); }
+const double* FrameSolver::loadVector() const { return impl_->rhs.data(); }
 
 bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson, FrameProblem& problem) {
   Impl& s = *impl_;
@@ -386,37 +389,19 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
       }
     }
   }
-  s.chol.analyzePattern(s.k);
+  // The factorisation orders nodes, not single equations: each node's equations stay together.
+  std::vector<int> nodeOfEq(neq);
+  for (int e = 0; e < neq; ++e) nodeOfEq[e] = position[s.dofOfEq[e] / 6];
+  s.sparse.Analyse(MatrixOf(s.k), nodeOfEq);
   s.displacements.assign(static_cast<size_t>(n) * 6, 0.0);
   s.endForces.assign(m, {});
   return true;
 }
 
-// A true mechanism leaves a pivot at round-off level; the softest sound members keep far more.
-bool PivotFails(double pivot, double diagonal) {
-  return !(pivot > 1e-11 * diagonal) || !std::isfinite(pivot);
-}
-
 bool FrameSolver::Impl::CheckPivots(bool factorised, FrameProblem& problem) {
-  const int neq = static_cast<int>(dofOfEq.size());
-  int bad = -1;
-  if (factorised) {
-    // The factor's diagonal is the first entry of each column; its square is the pivot.
-    const SpMat& l = chol.matrixL().nestedExpression();
-    for (int i = 0; i < neq && bad < 0; ++i) {
-      double lii = l.valuePtr()[l.outerIndexPtr()[i]];
-      if (PivotFails(lii * lii, k.coeff(i, i))) bad = i;
-    }
-  } else {
-    // A failed LL^T leaves no usable factor; LDL^T goes past non-positive pivots and shows the first.
-    PivotSolver pivots;
-    pivots.compute(k);
-    const Eigen::VectorXd& d = pivots.vectorD();
-    for (int i = 0; i < neq && bad < 0; ++i) {
-      if (PivotFails(d[i], k.coeff(i, i))) bad = i;
-    }
-    if (bad < 0) bad = 0;
-  }
+  // A failed factorisation always names its pivot; a complete one may still show a tiny pivot.
+  int bad = sparse.pivots().equation;
+  if (!factorised && bad < 0) bad = 0;
   if (bad < 0) return true;
   problem.kind = FrameFailure::kMechanism;
   problem.node = dofOfEq[bad] / 6;
@@ -434,16 +419,13 @@ void FrameSolver::Impl::ModeNodes(FrameProblem& problem) {
   double diag = 0.0;
   for (int i = 0; i < neq; ++i) diag += std::fabs(k.coeff(i, i));
   diag = neq > 0 ? diag / neq : 1.0;
-  Solver shifted;
-  shifted.setShift(1e-9 * diag);
-  shifted.compute(k);
   std::vector<double> amplitude(n, 0.0);
   double largest = 0.0;
-  if (shifted.info() == Eigen::Success) {
+  if (sparse.Factorise(MatrixOf(k), 1e-9 * diag)) {
     Eigen::VectorXd x(neq);
     for (int i = 0; i < neq; ++i) x[i] = 1.0 + 0.1 * (i % 7);
     for (int it = 0; it < 4; ++it) {
-      x = shifted.solve(x);
+      sparse.Solve(x.data(), x.data());
       double norm = x.norm();
       if (!(norm > 0.0) || !std::isfinite(norm)) break;
       x /= norm;
@@ -586,7 +568,9 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
   s.residual = residualOf(res, worst);
   if (s.residual > 1e-9) {
     // One step of iterative refinement before the solution is judged.
-    s.solution -= s.chol.solve(res);
+    Eigen::VectorXd correction(neq);
+    s.sparse.Solve(res.data(), correction.data());
+    s.solution -= correction;
     s.residual = residualOf(res, worst);
   }
   if (!(s.residual <= 1e-6)) {
@@ -627,10 +611,10 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
 
 bool FrameSolver::FactoriseAndSolve() {
   Impl& s = *impl_;
-  s.chol.factorize(s.k);
-  if (s.chol.info() != Eigen::Success) return false;
-  s.solution = s.chol.solve(s.rhs);
-  return s.chol.info() == Eigen::Success;
+  if (!s.sparse.Factorise(MatrixOf(s.k))) return false;
+  s.solution.resize(s.rhs.size());
+  s.sparse.Solve(s.rhs.data(), s.solution.data());
+  return true;
 }
 
 }  // namespace vornak::opt

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/point3d.h"
+#include "sparse_solver.h"
 
 namespace vornak::opt {
 
@@ -83,6 +84,10 @@ class FrameSolver {
 
   // Factorises and solves the last assembled system again, nothing else (for the benchmarks).
   bool FactoriseAndSolve();
+  // The last assembled system: the stiffness of the free equations (lower triangle) and its loads, for
+  // the benchmarks that factorise it alone.
+  SymmetricMatrix stiffness() const;
+  const double* loadVector() const;
 
   const std::vector<MemberFrame>& frames() const;
   // Six per node: ux uy uz (m), rx ry rz (rad); zero for nodes no member reaches.

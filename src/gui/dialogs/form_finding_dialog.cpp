@@ -37,6 +37,12 @@ class FormFindingWindow : public ModelDialog {
     dgrid->addWidget(separate_, 1, 0);
     dgrid->addWidget(edgeDensity_, 1, 1);
     dgrid->addWidget(new QLabel("kN/m"), 1, 2);
+    rise_ = Field("rise", F::kRise);
+    auto* riseLabel = new QLabel("&Rise (scales both densities; 0 keeps them):");
+    riseLabel->setBuddy(rise_);
+    dgrid->addWidget(riseLabel, 2, 0);
+    dgrid->addWidget(rise_, 2, 1);
+    dgrid->addWidget(new QLabel("m"), 2, 2);
     static_cast<QLabel*>(dgrid->itemAtPosition(0, 0)->widget())->setBuddy(density_);
     connect(separate_, &QCheckBox::toggled, edgeDensity_, &QWidget::setEnabled);
     layout->addWidget(densities);
@@ -95,6 +101,7 @@ class FormFindingWindow : public ModelDialog {
     m_.density = S(density_->text());
     m_.separateEdgeDensity = separate_->isChecked();
     m_.edgeDensity = S(edgeDensity_->text());
+    m_.rise = S(rise_->text());
     m_.mode = std::max(0, mode_->checkedId());
     m_.posture = std::max(0, posture_->checkedId());
     m_.designLoads = design_->isChecked();
@@ -109,6 +116,7 @@ class FormFindingWindow : public ModelDialog {
     density_->setText(Q(m_.density));
     separate_->setChecked(m_.separateEdgeDensity);
     edgeDensity_->setText(Q(m_.edgeDensity));
+    rise_->setText(Q(m_.rise));
     edgeDensity_->setEnabled(m_.separateEdgeDensity);
     if (QAbstractButton* b = mode_->button(m_.mode)) b->setChecked(true);
     if (QAbstractButton* b = posture_->button(m_.posture)) b->setChecked(true);
@@ -122,7 +130,7 @@ class FormFindingWindow : public ModelDialog {
 
  private:
   FormFindingDialog& m_;
-  QLineEdit *density_, *edgeDensity_, *nodeLoad_, *areaLoad_;
+  QLineEdit *density_, *edgeDensity_, *rise_, *nodeLoad_, *areaLoad_;
   QCheckBox *separate_, *design_, *plan_, *selfWeight_, *refit_;
   QButtonGroup *mode_, *posture_;
 };

@@ -1,0 +1,90 @@
+// Speed of the structure's buckling analysis: the 5,041-node grid, with an in-plane load added so that
+// members are compressed, against one linear analysis of it (goal: within 5 times).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "bench_models.h"
+#include "buckling.h"
+#include "optimiser.h"
+
+namespace vornak::opt {
+namespace {
+
+SizingSetup CompressedGrid() {
+  fixtures::Model m = bench::Grid5041();
+  m.loads.clear();
+  fixtures::LoadEveryNode(m, {0.5, 0.3, -1.0});
+  const std::string folder = (std::filesystem::temp_directory_path() / "opt_bench_buckling").string();
+  fixtures::WriteModel(m, folder);
+  OptProblem problem;
+  Findings findings;
+  ReadProblem(folder, problem, findings);
+  std::filesystem::remove_all(folder);
+  return MakeSetup(problem, findings);
+}
+
+struct Analysed {
+  FrameSolver solver;
+  std::vector<SectionProps> sections;
+  std::vector<Point3D> local;
+};
+
+// One linear analysis from the structure: axes, numbering, pattern, factorisation, solution, forces.
+bool LinearAnalysis(const SizingSetup& s, Analysed& a) {
+  FrameProblem problem;
+  if (!a.solver.Prepare(s.geometry, s.youngs, s.poisson, problem)) return false;
+  a.sections.assign(s.geometry.members.size(),
+                    PlateSection(s.widths[0], s.thickness, s.plates, s.plateDistance));
+  a.local.assign(s.geometry.members.size(), Point3D{});
+  return a.solver.Analyse(a.sections, s.loads, problem);
+}
+
+BucklingResult Buckle(const SizingSetup& s, const Analysed& a, int divisions) {
+  BucklingInput in;
+  in.geometry = &s.geometry;
+  in.frames = &a.solver.frames();
+  in.sections = &a.sections;
+  in.endForces = &a.solver.endForces();
+  in.loadsLocal = &a.local;
+  in.youngs = s.youngs;
+  in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
+  in.divisions = divisions;
+  in.modes = SizingSetup{}.bucklingModes;
+  return AnalyseBuckling(in);
+}
+
+void BM_GridBuckling(benchmark::State& state) {
+  const int divisions = static_cast<int>(state.range(0));
+  SizingSetup s = CompressedGrid();
+  double linear = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    Analysed a;
+    auto t0 = std::chrono::steady_clock::now();
+    LinearAnalysis(s, a);
+    linear += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / 3.0;
+  }
+  Analysed a;
+  LinearAnalysis(s, a);
+  double total = 0.0;
+  int runs = 0;
+  BucklingResult r;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    r = Buckle(s, a, divisions);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++runs;
+  }
+  state.counters["nodes"] = static_cast<double>(s.geometry.positions.size());
+  state.counters["equations"] = r.equations;
+  state.counters["lambda_cr"] = r.factors.empty() ? 0.0 : r.factors.front();
+  state.counters["linear_ms"] = linear * 1e3;
+  state.counters["buckling_over_linear"] = total / runs / linear;
+}
+BENCHMARK(BM_GridBuckling)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+}  // namespace vornak::opt
+
+BENCHMARK_MAIN();

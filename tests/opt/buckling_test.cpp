@@ -1,0 +1,325 @@
+// The structure's buckling load against Euler's columns, a two-bar arch by hand and CalculiX's *BUCKLE
+// on networks from the program's own generators; the convergence of the member subdivision; sizing for
+// a minimum critical load factor.
+#include "buckling.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ccx_model.h"
+#include "opt_test_util.h"
+
+namespace vornak::opt::testing {
+namespace {
+
+using fixtures::Model;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kE = 2e8;
+
+std::vector<double> Factors(const TempFolder& f) {
+  std::vector<std::string> lines, tokens;
+  SplitTokens(ReadFile(f.file("buckle.txt")), "\r\n", lines);
+  std::vector<double> out;
+  if (lines.empty()) return out;
+  SplitTokens(lines[0], " ", tokens);
+  EXPECT_EQ(tokens[0], "lambda_cr");
+  for (size_t i = 1; i < tokens.size(); ++i) out.push_back(TokenNumber(tokens[i]));
+  return out;
+}
+
+// A column along x split into members, 100 x 20 mm (weak axis through the thickness), axial load P.
+Model Column(double length, int members, bool pinned, double load) {
+  Model m = pinned ? fixtures::SimpleBeam(length, members) : fixtures::Cantilever(length, members);
+  m.hhh = 0.02;
+  m.dv = {0.001, 0.1, 0.2, 0.3};
+  m.nmax = 0;
+  m.loads.push_back({members, members, {-load, 0.0, 0.0}});
+  return m;
+}
+
+struct EulerCase {
+  const char* name;
+  bool pinned;
+  double k;  // effective length factor
+};
+
+class EulerColumn : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(EulerColumn, CriticalFactorIsPi2EIOverKL2P) {
+  const EulerCase& c = GetParam();
+  const double length = 4.0, load = 1.0;
+  TempFolder f;
+  ASSERT_EQ(RunModel(Column(length, 8, c.pinned, load), f), kExitSized) << ReadFile(f.file("message.txt"));
+  std::vector<double> factors = Factors(f);
+  ASSERT_FALSE(factors.empty()) << ReadFile(f.file("message.txt"));
+  const double inertia = 0.1 * std::pow(0.02, 3) / 12.0;
+  const double euler = kPi * kPi * kE * inertia / std::pow(c.k * length, 2) / load;
+  EXPECT_NEAR(factors[0], euler, 0.01 * euler);
+  // The mode is the column bowing through its thickness (global z), largest translation 1.
+  auto rows = ReadRows(f.file("buckle.txt"), true);
+  ASSERT_EQ(rows.size(), 9u);
+  double largest = 0.0;
+  for (const auto& r : rows) largest = std::max({largest, std::fabs(r[1]), std::fabs(r[2]), std::fabs(r[3])});
+  EXPECT_NEAR(largest, 1.0, 1e-6);
+  const auto& peak = rows[c.pinned ? 4 : 8];
+  EXPECT_NEAR(std::fabs(peak[3]), 1.0, 1e-3);
+  std::string msg = ReadFile(f.file("message.txt"));
+  EXPECT_NE(msg.find("Critical load factor lambda_cr: "), std::string::npos) << msg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, EulerColumn,
+                         ::testing::Values(EulerCase{"PinnedPinned", true, 1.0},
+                                           EulerCase{"FixedFree", false, 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A shallow two-bar arch (span 10 m, rise 1 m) on pins, its apex held out of its plane, a load P at the
+// apex. The bars' axial stiffness holds the apex, so the lowest mode is both bars buckling in the arch's
+// plane as pinned struts, antisymmetrically: lambda_cr = pi^2 E I / L^2 / N with N = P / (2 sin alpha).
+// (The snap-through, 2 E A sin^3 alpha / cos^2 alpha, lies thousands of times higher for these bars.)
+TEST(TwoBarArch, MatchesTheStrutFormula) {
+  const double halfSpan = 5.0, rise = 1.0, load = 1.0;
+  Model m;
+  m.nodes = {{-halfSpan, 0.0, 0.0}, {0.0, 0.0, rise}, {halfSpan, 0.0, 0.0}};
+  m.fixed = {fixtures::kPin | 8u, 2u, fixtures::kPin | 8u};
+  m.normals.assign(3, {0.0, 0.0, 1.0});
+  m.members = {{0, 1}, {1, 2}};
+  m.hhh = 0.02;
+  m.dv = {0.001, 0.1, 0.2, 0.3};
+  m.nmax = 0;
+  m.loads.push_back({1, 1, {0.0, 0.0, -load}});
+  TempFolder f;
+  ASSERT_EQ(RunModel(m, f), kExitSized) << ReadFile(f.file("message.txt"));
+  std::vector<double> factors = Factors(f);
+  ASSERT_FALSE(factors.empty());
+  const double length = std::hypot(halfSpan, rise);
+  const double sinAlpha = rise / length;
+  const double inertia = 0.1 * std::pow(0.02, 3) / 12.0;
+  const double strut = kPi * kPi * kE * inertia / (length * length) / (load / (2.0 * sinAlpha));
+  EXPECT_NEAR(factors[0], strut, 0.01 * strut);
+  // The mode is antisymmetric: the apex turns and stays in place.
+  auto rows = ReadRows(f.file("buckle.txt"), true);
+  EXPECT_LT(std::fabs(rows[1][3]), 0.05);
+  EXPECT_GT(std::fabs(rows[1][5]), 1e-3);
+}
+
+// A design made by the command-line program: a new surface, a lattice network from its generator, 10 kN
+// on every node, sized by opt.exe in manual mode (one 50 mm plate, widths 25 / 50 / 75 mm). Leaves the
+// exchange and result files in folder.
+bool GeneratedDesign(const std::string& surface, const TempFolder& f, std::string& log) {
+  const std::string cli = std::string(VORNAK_BIN_DIR) + "/vornak-cli";
+  if (!std::filesystem::exists(cli)) return false;
+  std::error_code ec;
+  std::filesystem::create_symlink(std::string(VORNAK_BIN_DIR) + "/opt.exe", f.file("opt.exe"), ec);
+  const std::string env = "cd '" + f.str() + "' && VORNAK_APPDIR='" + f.str() + "' '" + cli + "' ";
+  const std::string steps[] = {
+      env + "new " + surface + " -o d.dvl",
+      env + "generate lattice d.dvl",
+  };
+  for (const std::string& s : steps) {
+    if (std::system((s + " >>cli.log 2>&1").c_str()) != 0) {
+      log = ReadFile(f.file("cli.log"));
+      return false;
+    }
+  }
+  if (std::system((env + "info d.dvl >info.txt 2>>cli.log").c_str()) != 0) return false;
+  // The network's node count, to load every node.
+  std::string info = ReadFile(f.file("info.txt"));
+  size_t at = info.find("network: ");
+  if (at == std::string::npos) return false;
+  const int nodes = TokenInt(info.substr(at + 9));
+  std::string list;
+  for (int i = 0; i < nodes; ++i) list += (i ? "," : "") + std::to_string(i);
+  const std::string more[] = {
+      env + "load d.dvl --nodes " + list + " --vertical 10 -o d.dvl",
+      env + "optimize d.dvl --manual --thickness 50 --widths 25,50,75 --flange single --depth 0",
+  };
+  for (const std::string& s : more) {
+    if (std::system((s + " >>cli.log 2>&1").c_str()) != 0) {
+      log = ReadFile(f.file("cli.log"));
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Frame {
+  SizingSetup setup;
+  std::vector<double> widths;
+};
+
+bool ReadFrame(const TempFolder& f, Frame& out) {
+  OptProblem problem;
+  Findings findings;
+  if (!ReadProblem(f.str(), problem, findings)) return false;
+  out.setup = MakeSetup(problem, findings);
+  out.widths.clear();
+  for (const auto& row : ReadRows(f.file("optmem.txt"))) out.widths.push_back(row[3]);
+  return out.widths.size() == out.setup.geometry.members.size();
+}
+
+// The lowest critical load factor of a frame with members split into `divisions` elements, in process.
+double LowestFactor(const Frame& fr, int divisions) {
+  const SizingSetup& s = fr.setup;
+  FrameSolver solver;
+  FrameProblem problem;
+  if (!solver.Prepare(s.geometry, s.youngs, s.poisson, problem)) return -1.0;
+  const size_t m = s.geometry.members.size();
+  std::vector<SectionProps> sections(m);
+  std::vector<Point3D> global(m), local(m);
+  for (size_t j = 0; j < m; ++j) {
+    sections[j] = PlateSection(fr.widths[j], s.thickness, s.plates, s.plateDistance);
+    const double q = s.unitWeight * sections[j].area;
+    const MemberFrame& mf = solver.frames()[j];
+    global[j] = {0.0, 0.0, -q};
+    local[j] = {-q * mf.e1.z, -q * mf.e2.z, -q * mf.e3.z};
+  }
+  if (!solver.Analyse(sections, s.loads, problem, &global)) return -1.0;
+  BucklingInput in;
+  in.geometry = &s.geometry;
+  in.frames = &solver.frames();
+  in.sections = &sections;
+  in.endForces = &solver.endForces();
+  in.loadsLocal = &local;
+  in.youngs = s.youngs;
+  in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
+  in.divisions = divisions;
+  in.modes = 4;
+  BucklingResult r = AnalyseBuckling(in);
+  return r.factors.empty() ? -1.0 : r.factors.front();
+}
+
+#define SKIP_WITHOUT_CALCULIX() \
+  if (!ccx::Available()) GTEST_SKIP() << "CalculiX (ccx) is not installed; test.sh installs calculix-ccx"
+
+class GeneratedNetwork : public ::testing::TestWithParam<const char*> {};
+
+// One cubic element per member is far too stiff; the factor falls and settles as members are split.
+TEST_P(GeneratedNetwork, SubdivisionConverges) {
+  TempFolder f;
+  std::string log;
+  ASSERT_TRUE(GeneratedDesign(GetParam(), f, log)) << log;
+  Frame fr;
+  ASSERT_TRUE(ReadFrame(f, fr));
+  double previous = HUGE_VAL;
+  double factors[4];
+  const int divisions[4] = {1, 2, 4, 8};
+  for (int i = 0; i < 4; ++i) {
+    factors[i] = LowestFactor(fr, divisions[i]);
+    ASSERT_GT(factors[i], 0.0);
+    EXPECT_LE(factors[i], previous * (1.0 + 1e-3)) << divisions[i] << " elements per member";
+    previous = factors[i];
+    std::printf("%s: %d elements per member, lambda_cr %.5g\n", GetParam(), divisions[i], factors[i]);
+  }
+  // On the dome the mode bends the members between the nodes, which one cubic element cannot follow; the
+  // vault's first mode moves whole lines of nodes and is nearly right with one element.
+  if (std::string(GetParam()) == "dome") {
+    EXPECT_GT(factors[0], 1.5 * factors[3]) << "one element per member should be markedly too stiff";
+  }
+  EXPECT_LT(factors[2], 1.02 * factors[3]) << "four elements per member should be within 2 %";
+  // opt.exe's own buckle.txt is the four-element value.
+  std::vector<double> file = Factors(f);
+  ASSERT_FALSE(file.empty());
+  EXPECT_NEAR(file[0], factors[2], 1e-5 * factors[2]);
+}
+
+// The same frame in CalculiX: B32R beams, 8 per member, *BUCKLE under the same loads and self-weight.
+TEST_P(GeneratedNetwork, MatchesCalculixBuckle) {
+  SKIP_WITHOUT_CALCULIX();
+  TempFolder f;
+  std::string log;
+  ASSERT_TRUE(GeneratedDesign(GetParam(), f, log)) << log;
+  Frame fr;
+  ASSERT_TRUE(ReadFrame(f, fr));
+  std::vector<double> ours = Factors(f);
+  ASSERT_FALSE(ours.empty()) << ReadFile(f.file("message.txt"));
+  ccx::Frame frame = ccx::FromSetup(fr.setup, fr.widths);
+  // CalculiX looks for factors near 1: its loads are ours times our factor, its factors relative to it.
+  WriteTextFile(f.file("ccxbuckle.inp"), ccx::BucklingDeck(frame, ccx::Element::kB32R, 8, 8, ours[0]));
+  double seconds = 0.0;
+  ASSERT_TRUE(ccx::Run(f.str(), "ccxbuckle", &seconds)) << ReadFile(f.file("ccxbuckle.log"));
+  std::vector<double> theirs;
+  ASSERT_TRUE(ccx::ReadBucklingFactors(f.file("ccxbuckle.dat"), theirs)) << ReadFile(f.file("ccxbuckle.dat"));
+  const double lowest = ours[0] * *std::min_element(theirs.begin(), theirs.end());
+  std::printf("%s: lambda_cr opt.exe %.5g, CalculiX %.5g (%.1f s), difference %.2f %%\n", GetParam(), ours[0],
+              lowest, seconds, 100.0 * (ours[0] / lowest - 1.0));
+  EXPECT_NEAR(ours[0], lowest, 0.05 * lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, GeneratedNetwork, ::testing::Values("dome", "vault"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// An 8 m pinned column of eight members: each member passes its own checks, but the column as a whole
+// buckles at lambda_cr = pi^2 E I / L^2 / P.
+Model SlenderColumn(double lambdaAtWidth1) {
+  const double inertia = 0.1 * std::pow(0.02, 3) / 12.0;
+  const double load = kPi * kPi * kE * inertia / 64.0 / lambdaAtWidth1;
+  Model m = Column(8.0, 8, true, load);
+  m.nmax = 500;
+  m.multiup = 1;
+  return m;
+}
+
+TEST(StabilitySizing, GrowsTheMembersOfTheModeUntilTheMinimumIsMet) {
+  TempFolder f;
+  ASSERT_EQ(RunModel(SlenderColumn(0.8), f), kExitSized);
+  std::vector<double> factors = Factors(f);
+  ASSERT_FALSE(factors.empty());
+  EXPECT_GE(factors[0], 1.0);
+  EXPECT_TRUE(ReadRows(f.file("violate.txt"), true).empty());
+  // The middle of the column carries the mode: it grows first.
+  auto widths = ReadRows(f.file("optmem.txt"));
+  EXPECT_GT(widths[3][3], 0.1);
+  EXPECT_GT(widths[4][3], 0.1);
+  EXPECT_GE(widths[3][3], widths[0][3]);
+  std::string msg = ReadFile(f.file("message.txt"));
+  EXPECT_NE(msg.find("second-order effects matter"), std::string::npos) << msg;
+}
+
+TEST(StabilitySizing, ListsTheModeWhenTheMinimumCannotBeMet) {
+  TempFolder f;
+  // Width 3 everywhere only triples the factor.
+  ASSERT_EQ(RunModel(SlenderColumn(0.2), f), kExitSized);
+  std::vector<double> factors = Factors(f);
+  ASSERT_FALSE(factors.empty());
+  EXPECT_LT(factors[0], 1.0);
+  std::vector<std::string> lines, tokens;
+  SplitTokens(ReadFile(f.file("violate.txt")), "\r\n", lines);
+  ASSERT_GT(lines.size(), 1u);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    SplitTokens(lines[i], " ", tokens);
+    ASSERT_EQ(tokens.size(), 5u);
+    EXPECT_EQ(tokens[4], "stability");
+    EXPECT_NEAR(TokenNumber(tokens[3]), 1.0 / factors[0], 1e-3);
+  }
+  std::string msg = ReadFile(f.file("message.txt"));
+  EXPECT_NE(msg.find("stays below the minimum"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("not within limits"), std::string::npos) << msg;
+
+  // A minimum the user lowers in opt.txt is met at once.
+  Model m = SlenderColumn(0.2);
+  m.lcrmin = 0.1;
+  TempFolder g;
+  ASSERT_EQ(RunModel(m, g), kExitSized);
+  EXPECT_TRUE(ReadRows(g.file("violate.txt"), true).empty());
+  for (const auto& w : ReadRows(g.file("optmem.txt"))) EXPECT_EQ(w[3], 0.1);
+}
+
+// Bending alone (a flat grid under vertical loads) compresses nothing: no factor, and no claim of one.
+TEST(StabilitySizing, NoCompressionNoFactor) {
+  Model m = fixtures::FlatGrid(5, 5, 1.0, true);
+  fixtures::LoadEveryNode(m, {0.0, 0.0, -1.0});
+  m.nmax = 0;
+  TempFolder f;
+  ASSERT_EQ(RunModel(m, f), kExitSized);
+  EXPECT_TRUE(Factors(f).empty());
+  EXPECT_EQ(ReadRows(f.file("buckle.txt")).size(), 1u);
+  EXPECT_NE(ReadFile(f.file("message.txt")).find("no member is in compression"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vornak::opt::testing

@@ -51,7 +51,7 @@ BucklingResult Buckle(const SizingSetup& s, const Analysed& a, int divisions) {
   in.youngs = s.youngs;
   in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
   in.divisions = divisions;
-  in.modes = 6;
+  in.modes = SizingSetup{}.bucklingModes;
   return AnalyseBuckling(in);
 }
 

@@ -4,6 +4,10 @@
 //                                     opt.exe's first analysis) and writes its system to FILE
 //   opt_bare_solve solve FILE         CHOLMOD with its defaults: analyse, factorise, solve; prints
 //                                     "analyse_s factorise_s solve_s total_s peak_kb factor_entries ordering"
+//   opt_bare_solve analyse FOLDER     opt.exe's linear analysis alone, as its first sizing step makes it
+//                                     (read, axes and pattern, assembly, factorisation, member forces; no
+//                                     buckling analysis, no result files); prints
+//                                     "read_s prepare_s analyse_s total_s peak_kb equations"
 #include <suitesparse/cholmod.h>
 #include <sys/resource.h>
 
@@ -21,6 +25,36 @@ using namespace vornak::opt;
 namespace {
 
 const char kMagic[8] = {'V', 'K', 'S', 'Y', 'M', '0', '0', '1'};
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long PeakKb() {
+  struct rusage use {};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss;
+}
+
+int AnalyseOnly(const std::string& folder) {
+  const double t0 = Now();
+  OptProblem problem;
+  Findings findings;
+  if (!ReadProblem(folder, problem, findings)) return 1;
+  SizingSetup s = MakeSetup(problem, findings);
+  const double t1 = Now();
+  FrameSolver solver;
+  FrameProblem fp;
+  if (!solver.Prepare(s.geometry, s.youngs, s.poisson, fp)) return 1;
+  const double t2 = Now();
+  std::vector<SectionProps> sections(s.geometry.members.size(),
+                                     PlateSection(s.widths[0], s.thickness, s.plates, s.plateDistance));
+  if (!solver.Analyse(sections, s.loads, fp)) return 1;
+  const double t3 = Now();
+  std::printf("%.3f %.3f %.3f %.3f %ld %d\n", t1 - t0, t2 - t1, t3 - t2, t3 - t0, PeakKb(),
+              solver.equationCount());
+  return 0;
+}
 
 int Dump(const std::string& folder, const std::string& file) {
   OptProblem problem;
@@ -57,10 +91,6 @@ int Dump(const std::string& folder, const std::string& file) {
             std::fwrite(solver.loadVector(), sizeof(double), n, out) == static_cast<size_t>(n);
   ok = std::fclose(out) == 0 && ok;
   return ok ? 0 : 1;
-}
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int Solve(const std::string& file) {
@@ -114,9 +144,7 @@ int Solve(const std::string& file) {
   if (!x) return 1;
   static const char* const kOrder[] = {"natural", "given", "amd", "metis", "nesdis", "colamd", "postordered"};
   const char* order = l->ordering >= 0 && l->ordering <= 6 ? kOrder[l->ordering] : "?";
-  struct rusage use {};
-  getrusage(RUSAGE_SELF, &use);
-  std::printf("%.3f %.3f %.3f %.3f %ld %.0f %s%s\n", t1 - t0, t2 - t1, t3 - t2, t3 - t0, use.ru_maxrss, c.lnz,
+  std::printf("%.3f %.3f %.3f %.3f %ld %.0f %s%s\n", t1 - t0, t2 - t1, t3 - t2, t3 - t0, PeakKb(), c.lnz,
               order, l->is_super ? "" : " simplicial");
   cholmod_free_dense(&x, &c);
   cholmod_free_factor(&l, &c);
@@ -129,6 +157,7 @@ int Solve(const std::string& file) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "dump") return Dump(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "solve") return Solve(argv[2]);
-  std::fputs("usage: opt_bare_solve dump FOLDER FILE | solve FILE\n", stderr);
+  if (argc == 3 && std::string(argv[1]) == "analyse") return AnalyseOnly(argv[2]);
+  std::fputs("usage: opt_bare_solve dump FOLDER FILE | solve FILE | analyse FOLDER\n", stderr);
   return 2;
 }

@@ -1,6 +1,7 @@
 // Writes the benchmark structures as exchange files, and CalculiX decks of the frame a folder describes.
 //   opt_bench_fixtures grid|vault FOLDER   the four input files of opt.exe
-//   opt_bench_fixtures shell N FOLDER      the same for a triangulated vault shell of N x N nodes
+//   opt_bench_fixtures shell N FOLDER [NMAX]  the same for a triangulated vault shell of N x N nodes,
+//                                          one analysis or NMAX sizing steps
 //   opt_bench_fixtures inp FOLDER          FOLDER/frame.inp: B31, one element per member, with the widths of
 //                                          FOLDER/optmem.txt (width 1 without it) and the thickness of
 //                                          para.txt
@@ -18,17 +19,20 @@ using namespace vornak;
 using namespace vornak::opt;
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "shell") {
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "shell") {
     const int n = std::atoi(argv[2]);
-    if (n < 3 || n > 2000) {
-      std::fputs("shell: N from 3 to 2000\n", stderr);
+    const int nmax = argc == 5 ? std::atoi(argv[4]) : 0;
+    if (n < 3 || n > 2000 || nmax < 0) {
+      std::fputs("shell: N from 3 to 2000, NMAX not negative\n", stderr);
       return 2;
     }
-    fixtures::WriteModel(bench::Shell(n), argv[3]);
+    fixtures::Model m = bench::Shell(n);
+    m.nmax = nmax;
+    fixtures::WriteModel(m, argv[3]);
     return 0;
   }
   if (argc != 3) {
-    std::fputs("usage: opt_bench_fixtures grid|vault|inp FOLDER, or shell N FOLDER\n", stderr);
+    std::fputs("usage: opt_bench_fixtures grid|vault|inp FOLDER, or shell N FOLDER [NMAX]\n", stderr);
     return 2;
   }
   const std::string mode = argv[1], folder = argv[2];

@@ -1,5 +1,5 @@
 // Painting a sized network of 100,000 members in Utilisation mode against painting it plainly (faces and
-// member lines, as the view shows it after Optimize), on a 1024 x 768 image.
+// member lines, as the view shows it after Optimize), on a 1024 x 768 image; and its results file.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -94,6 +94,28 @@ void BM_UtilisationPaintOverPlain(benchmark::State& state) {
   state.counters["utilisation_over_plain"] = results / plain;
 }
 BENCHMARK(BM_UtilisationPaintOverPlain)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Writing and reading the results file of the same network, as every Save and Open does.
+void BM_ResultsFileRoundTrip(benchmark::State& state) {
+  Scene& scene = TheScene();
+  const RunResults& r = scene.session.Doc().m_results;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = ResultsToJson(r);
+    RunResults back;
+    std::string why;
+    benchmark::DoNotOptimize(ResultsFromJson(text, back, why));
+    bytes = text.size();
+  }
+  state.counters["megabytes"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ResultsFileRoundTrip)->Unit(benchmark::kMillisecond);
+
+void BM_ResultsFileWrite(benchmark::State& state) {
+  const RunResults& r = TheScene().session.Doc().m_results;
+  for (auto _ : state) benchmark::DoNotOptimize(ResultsToJson(r));
+}
+BENCHMARK(BM_ResultsFileWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornak

@@ -56,21 +56,41 @@ int CmdResults(Context& ctx, Args& args) {
   const int node = r.LargestDisplacement(largest);
 
   if (json) {
-    nlohmann::json all = nlohmann::json::parse(ResultsToJson(r, -1));
-    nlohmann::json members = nlohmann::json::array();
-    for (int j : order) members.push_back(all["members"][static_cast<size_t>(j)]);
-    nlohmann::json out;
+    using nlohmann::json;
+    auto number = [](double v) { return v == v && std::isfinite(v) ? json(v) : json(nullptr); };
+    json members = json::array();
+    for (int j : order) {
+      const MemberResult& m = r.members[static_cast<size_t>(j)];
+      json u = json::array();
+      for (double v : m.utilisation) u.push_back(number(v));
+      json checks = json::object();
+      for (size_t c = 0; c < m.utilisation.size() && c < r.checkNames.size(); ++c)
+        checks[r.checkNames[c]] = number(m.utilisation[c]);
+      members.push_back({{"number", j + 1},
+                         {"node1", m.node1 + 1},
+                         {"node2", m.node2 + 1},
+                         {"width", number(m.width)},
+                         {"length", number(m.length)},
+                         {"N", number(m.axial)},
+                         {"V", number(m.Shear())},
+                         {"T", number(m.Torsion())},
+                         {"M", number(m.spanM)},
+                         {"Ncr", number(m.nCr)},
+                         {"chi", number(m.chi)},
+                         {"checks", checks},
+                         {"ratio", number(m.ratio)},
+                         {"governing", m.governing}});
+    }
+    json out;
     out["design"] = path;
-    out["checks"] = all["checks"];
+    out["checks"] = r.checkNames;
     out["haveChecks"] = r.haveChecks;
-    const double ratio = r.LargestRatio();
-    out["largestRatio"] = ratio == ratio ? nlohmann::json(ratio) : nlohmann::json(nullptr);
-    out["lambdaCr"] = r.HasLambda() ? nlohmann::json(r.LambdaCr()) : nlohmann::json(nullptr);
-    out["largestDisplacement"] =
-        node < 0 ? nlohmann::json(nullptr) : nlohmann::json{{"node", node + 1}, {"size", largest}};
-    out["steelWeight"] = all["steelWeight"];
+    out["largestRatio"] = number(r.LargestRatio());
+    out["lambdaCr"] = r.HasLambda() ? number(r.LambdaCr()) : json(nullptr);
+    out["largestDisplacement"] = node < 0 ? json(nullptr) : json{{"node", node + 1}, {"size", largest}};
+    out["steelWeight"] = number(r.steelWeight);
     out["members"] = std::move(members);
-    std::fputs((out.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n").c_str(), stdout);
+    std::fputs((out.dump(1, ' ', false, json::error_handler_t::replace) + "\n").c_str(), stdout);
     return 0;
   }
   std::string t = "Results of " + path + "\n";

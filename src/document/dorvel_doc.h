@@ -124,7 +124,8 @@ class CDorvelDoc {
   double ResultsMetresPerUnit() const { return m_pTreeInput ? m_pTreeInput->modelSize[0] : 1.0; }
   void OnExportDxf();
   int WriteDxf(const std::string& path);
-  void OnTestDxf() { WriteDxf(std::string()); }
+  // The DXF to opt.dxf in the exchange folder (made on first use, held like a run's).
+  void OnTestDxf();
   // An exchange file: in the exchange folder (the application directory when the user may write there).
   std::string AppFile(const std::string& name) const {
     return (m_app.m_strExchangeDir.empty() ? m_app.m_strAppDir : m_app.m_strExchangeDir) + name;

@@ -98,14 +98,16 @@ std::string ExchangeRun::OutputText() const {
   return text;
 }
 
-void ExchangeRun::ReportFailure(const std::string& more) const {
+void ExchangeRun::ReportFailure(const std::string& more) {
+  End();
   std::string details = more;
   const std::string output = OutputText();
   if (!details.empty() && !output.empty()) details += "\n";
   doc_.Host().MessageWithDetails(FailureText() + kUnchanged, details + output);
 }
 
-void ExchangeRun::ReportUnusable(const std::string& what, const std::string& more) const {
+void ExchangeRun::ReportUnusable(const std::string& what, const std::string& more) {
+  End();
   std::string details = more;
   const std::string output = OutputText();
   if (!details.empty() && !output.empty()) details += "\n";

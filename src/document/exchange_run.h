@@ -33,10 +33,10 @@ class ExchangeRun {
   // Its last lines of output, under a heading; empty when it wrote nothing.
   std::string OutputText() const;
   // Tells the user that the run failed and the design is unchanged; more (such as message.txt) goes
-  // before the output lines.
-  void ReportFailure(const std::string& more = std::string()) const;
+  // before the output lines. The folder is given back first: the message may stay open a long time.
+  void ReportFailure(const std::string& more = std::string());
   // Tells the user that the run ended normally but left nothing usable (what says why).
-  void ReportUnusable(const std::string& what, const std::string& more = std::string()) const;
+  void ReportUnusable(const std::string& what, const std::string& more = std::string());
 
  private:
   CDorvelDoc& doc_;

@@ -100,11 +100,13 @@ void CDorvelDoc::OnGenerate() {
   if (!run.Begin()) return restore();
   std::string treePath = AppFile("tree.txt");
   if (m_pTreeInput->WriteTreeFile(treePath) != 0) {
-    m_host.MessageBox(CannotWrite(treePath));
+    run.End();
+    m_host.MessageBox(CannotWrite(treePath) + " The design is unchanged.");
     return restore();
   }
   if (m_pSurface) {
     if (WriteSurfaceFile() != 0) {
+      run.End();
       m_host.MessageBox("error : make bone cause by surf.txt creation.");
       return restore();
     }
@@ -209,6 +211,7 @@ void CDorvelDoc::OnOptimize() {
   };
   for (const Input& in : inputs) {
     if (in.write() != 0) {
+      run.End();
       m_host.MessageBox(CannotWrite(AppFile(in.name)) + " The design is unchanged.");
       return;
     }
@@ -256,6 +259,12 @@ void CDorvelDoc::OnOptimize() {
   UpdateAllViews(17);
   ResultTextDialog result(OptimiserMessageText(haveMessage ? &message : nullptr));
   m_host.RunDialog(result);
+}
+
+void CDorvelDoc::OnTestDxf() {
+  ExchangeLock lock;
+  if (!LockExchangeFolder(*this, lock)) return;
+  WriteDxf(std::string());
 }
 
 }  // namespace vornak

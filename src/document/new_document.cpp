@@ -12,6 +12,7 @@ bool CDorvelDoc::OnNewDocument() {
   m_pTreeInput.reset();
   ClearHistory();
   m_aEdgePoints.clear();
+  m_results = RunResults();  // a new design has run nothing
   m_ptMin = {0, 0, 0};
   m_nPicked = -1;
   m_ptMax = {1, 1, 0.2};

@@ -2,6 +2,7 @@
 #include "document/run_results.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kFormat = "vornak-results";
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 // A value no sound run produces; beyond it a token is taken for damage, not a result.
 constexpr double kAbsurd = 1e30;
 
@@ -193,8 +194,6 @@ double SteelWeightOf(const std::string& message) {
       message.substr(at + std::strlen(label), end == std::string::npos ? end : end - at - std::strlen(label));
   return Number(token, v) ? v : kNoValue;
 }
-
-Json NumberOrNull(double v) { return v == v ? Json(v) : Json(nullptr); }
 
 double NumberFrom(const Json& j) {
   if (j.is_number()) return j.get<double>();
@@ -395,47 +394,166 @@ bool ResultsFitNetwork(const RunResults& r, const CBoneTree& tree) {
   return fits(r.displacements) && fits(r.mode);
 }
 
-std::string ResultsToJson(const RunResults& r, int indent) {
+namespace {
+
+// The writer builds the text directly: a network of 100,000 members saves in a blink, where a document
+// tree of the same would take most of a second.
+class JsonWriter {
+ public:
+  std::string out;
+  void Raw(const char* text) { out += text; }
+  void Number(double v) {
+    if (!(v == v) || !std::isfinite(v)) {
+      out += "null";
+      return;
+    }
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+  }
+  void Int(long long v) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+  }
+  void String(const std::string& text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+      // Bytes that are not UTF-8 (a message in another encoding) are replaced, never written raw.
+      out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+    }
+    out += '"';
+    for (char c : text) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+        out += buf;
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  template <typename List, typename Each>
+  void Array(const List& list, Each each) {
+    out += '[';
+    bool first = true;
+    for (const auto& v : list) {
+      if (!first) out += ',';
+      first = false;
+      each(v);
+    }
+    out += ']';
+  }
+  void Numbers(const std::vector<double>& v) {
+    Array(v, [this](double x) { Number(x); });
+  }
+  template <size_t N>
+  void Numbers(const std::array<double, N>& v) {
+    Array(v, [this](double x) { Number(x); });
+  }
+  void Key(const char* name) {
+    out += '"';
+    out += name;
+    out += "\":";
+  }
+};
+
+// The columns of a member row, in order.
+constexpr const char* kMemberColumns[] = {"node1", "node2", "width", "length",    "N", "spanM", "spanT",
+                                          "Ncr",   "chi",   "ratio", "governing", "u", "end1",  "end2"};
+
+}  // namespace
+
+std::string ResultsToJson(const RunResults& r) {
   char fp[17];
   std::snprintf(fp, sizeof fp, "%016llx", static_cast<unsigned long long>(r.fingerprint));
-  Json j;
-  j["format"] = kFormat;
-  j["version"] = kVersion;
-  j["fingerprint"] = fp;
-  j["metresPerUnit"] = r.metresPerUnit;
-  j["haveChecks"] = r.haveChecks;
-  j["checks"] = r.checkNames;
-  j["lambdaCr"] = r.lambdas;
-  j["para"] = r.para;
-  j["paraText"] = r.paraText;
-  j["message"] = r.message;
-  j["steelWeight"] = NumberOrNull(r.steelWeight);
-  Json members = Json::array();
+  JsonWriter w;
+  w.out.reserve(200 + r.members.size() * 260 + (r.displacements.size() + r.mode.size()) * 120);
+  w.Raw("{\n");
+  w.Key("format");
+  w.String(kFormat);
+  w.Raw(",\n");
+  w.Key("version");
+  w.Int(kVersion);
+  w.Raw(",\n");
+  w.Key("fingerprint");
+  w.String(fp);
+  w.Raw(",\n");
+  w.Key("metresPerUnit");
+  w.Number(r.metresPerUnit);
+  w.Raw(",\n");
+  w.Key("haveChecks");
+  w.Raw(r.haveChecks ? "true" : "false");
+  w.Raw(",\n");
+  w.Key("checks");
+  w.Array(r.checkNames, [&w](const std::string& n) { w.String(n); });
+  w.Raw(",\n");
+  w.Key("lambdaCr");
+  w.Numbers(r.lambdas);
+  w.Raw(",\n");
+  w.Key("para");
+  w.Numbers(r.para);
+  w.Raw(",\n");
+  w.Key("paraText");
+  w.String(r.paraText);
+  w.Raw(",\n");
+  w.Key("message");
+  w.String(r.message);
+  w.Raw(",\n");
+  w.Key("steelWeight");
+  w.Number(r.steelWeight);
+  w.Raw(",\n");
+  w.Key("memberColumns");
+  w.Array(kMemberColumns, [&w](const char* n) { w.String(n); });
+  w.Raw(",\n");
+  // One member a line, nodes 1-based.
+  w.Key("members");
+  w.Raw("[");
   for (size_t i = 0; i < r.members.size(); ++i) {
     const MemberResult& m = r.members[i];
-    Json u = Json::array();
-    for (double v : m.utilisation) u.push_back(NumberOrNull(v));
-    members.push_back({{"number", i + 1},
-                       {"node1", m.node1 + 1},
-                       {"node2", m.node2 + 1},
-                       {"width", m.width},
-                       {"length", m.length},
-                       {"end1", m.end1},
-                       {"end2", m.end2},
-                       {"N", m.axial},
-                       {"spanM", m.spanM},
-                       {"spanT", m.spanT},
-                       {"Ncr", NumberOrNull(m.nCr)},
-                       {"chi", NumberOrNull(m.chi)},
-                       {"u", u},
-                       {"ratio", NumberOrNull(m.ratio)},
-                       {"governing", m.governing}});
+    w.Raw(i ? ",\n[" : "\n[");
+    w.Int(m.node1 + 1LL);
+    w.Raw(",");
+    w.Int(m.node2 + 1LL);
+    for (double v : {m.width, m.length, m.axial, m.spanM, m.spanT, m.nCr, m.chi, m.ratio}) {
+      w.Raw(",");
+      w.Number(v);
+    }
+    w.Raw(",");
+    w.String(m.governing);
+    w.Raw(",");
+    w.Numbers(m.utilisation);
+    w.Raw(",");
+    w.Numbers(m.end1);
+    w.Raw(",");
+    w.Numbers(m.end2);
+    w.Raw("]");
   }
-  j["members"] = std::move(members);
-  j["displacements"] = r.displacements;
-  j["mode"] = r.mode;
-  // Replacement of invalid UTF-8 keeps a message.txt with stray bytes from making the file unwritable.
-  return j.dump(indent, ' ', false, Json::error_handler_t::replace) + "\n";
+  w.Raw("],\n");
+  for (const char* name : {"displacements", "mode"}) {
+    const std::vector<NodeVector>& list = std::string(name) == "mode" ? r.mode : r.displacements;
+    w.Key(name);
+    w.Raw("[");
+    for (size_t i = 0; i < list.size(); ++i) {
+      w.Raw(i ? ",\n" : "\n");
+      w.Numbers(list[i]);
+    }
+    w.Raw(std::string(name) == "mode" ? "]\n" : "],\n");
+  }
+  w.Raw("}\n");
+  return std::move(w.out);
 }
 
 bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why) {
@@ -463,27 +581,34 @@ bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why)
     r.paraText = j.at("paraText").get<std::string>();
     r.message = j.at("message").get<std::string>();
     r.steelWeight = NumberFrom(j.at("steelWeight"));
+    std::vector<std::string> columns = j.at("memberColumns").get<std::vector<std::string>>();
+    if (!std::equal(columns.begin(), columns.end(), std::begin(kMemberColumns), std::end(kMemberColumns)))
+      throw std::runtime_error("members in other columns");
     const Json& members = j.at("members");
     if (!members.is_array()) throw std::runtime_error("members is not a list");
-    for (const Json& mj : members) {
+    r.members.reserve(members.size());
+    for (const Json& row : members) {
+      if (!row.is_array() || row.size() != std::size(kMemberColumns))
+        throw std::runtime_error("a member row of the wrong length");
       MemberResult m;
-      m.node1 = NodeFrom(mj.at("node1"));
-      m.node2 = NodeFrom(mj.at("node2"));
-      m.width = NumberFrom(mj.at("width"));
-      m.length = NumberFrom(mj.at("length"));
-      m.end1 = ArrayFrom<6>(mj.at("end1"));
-      m.end2 = ArrayFrom<6>(mj.at("end2"));
-      m.axial = NumberFrom(mj.at("N"));
-      m.spanM = NumberFrom(mj.at("spanM"));
-      // Files of the first release of this format have no torque along the member.
-      m.spanT = mj.contains("spanT") ? NumberFrom(mj.at("spanT")) : 0.0;
-      m.nCr = NumberFrom(mj.at("Ncr"));
-      m.chi = NumberFrom(mj.at("chi"));
-      for (const Json& v : mj.at("u")) m.utilisation.push_back(NumberFrom(v));
-      if (r.haveChecks && m.utilisation.size() != r.checkNames.size())
+      m.node1 = NodeFrom(row[0]);
+      m.node2 = NodeFrom(row[1]);
+      m.width = NumberFrom(row[2]);
+      m.length = NumberFrom(row[3]);
+      m.axial = NumberFrom(row[4]);
+      m.spanM = NumberFrom(row[5]);
+      m.spanT = NumberFrom(row[6]);
+      m.nCr = NumberFrom(row[7]);
+      m.chi = NumberFrom(row[8]);
+      m.ratio = NumberFrom(row[9]);
+      m.governing = row[10].get<std::string>();
+      if (!row[11].is_array()) throw std::runtime_error("a member's checks are not a list");
+      for (const Json& v : row[11]) m.utilisation.push_back(NumberFrom(v));
+      // A member the checks left out has none; any other has one value per check.
+      if (!m.utilisation.empty() && m.utilisation.size() != r.checkNames.size())
         throw std::runtime_error("a member with the wrong number of checks");
-      m.ratio = NumberFrom(mj.at("ratio"));
-      m.governing = mj.at("governing").get<std::string>();
+      m.end1 = ArrayFrom<6>(row[12]);
+      m.end2 = ArrayFrom<6>(row[13]);
       r.members.push_back(std::move(m));
     }
     r.displacements = NodeVectorsFrom(j.at("displacements"));

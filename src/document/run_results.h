@@ -91,7 +91,7 @@ RunResults ParseRunResults(const CBoneTree& tree, double metresPerUnit, const Ru
 bool ResultsFitNetwork(const RunResults& r, const CBoneTree& tree);
 
 // The sidecar's JSON text, and its reader: false (with the reason) when the text is not a results file.
-std::string ResultsToJson(const RunResults& r, int indent = 1);
+std::string ResultsToJson(const RunResults& r);
 bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why);
 
 // "<design>.results.json", the file beside a design that holds its results.

@@ -89,8 +89,10 @@ class UiHost {
 
 // Starts the child without a shell and waits for it. onLine receives each line the child writes to
 // its standard output or error, and an empty line about ten times a second while it is silent; it
-// returns false to end the child (Cancel). The child runs in a process group of its own and is ended
-// with everything it started when this process dies, is cancelled or times out.
+// returns false to end the child (Cancel). The child runs in a process group of its own, which is
+// ended whole on Cancel, on a timeout and when the child itself ends. When this process dies the child
+// is ended by the kernel (parent-death signal); what the child started ends with it too unless this
+// process was killed outright (SIGKILL), which leaves no handler to end the group.
 ChildResult RunChildProcess(const ChildRun& run, const std::function<bool(const std::string& line)>& onLine);
 
 // Makes SIGTERM, SIGINT, SIGHUP and SIGQUIT, and a crash, end the running child's process group before

@@ -277,6 +277,8 @@ class CDorvelView : public DocumentView {
   // their colour, so sized members always show (view_paint_results.cpp).
   void DrawNarrowFaces(Canvas& dc);
   std::vector<DepthIndex> depthOrder_;
+  std::vector<DepthIndex> depthSortScratch_;
+  std::vector<ShadedFacet> shadeSortScratch_;
   std::vector<Point3D> nodeProjected_;
   std::vector<CanvasPoint> nodePixels_;
   std::vector<char> nodeOnScreen_;  // projected x and y finite

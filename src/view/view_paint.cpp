@@ -120,7 +120,7 @@ void CDorvelView::DrawShadedSurface(Canvas& dc) {
     }
     out.size = finite ? static_cast<uint32_t>(f.vertices.size()) : 0;
   }
-  SortFarthestFirst(shadeScratch_);
+  SortFarthestFirst(shadeScratch_, shadeSortScratch_);
   // The surface's own list takes the painted order.
   facetScratch_.resize(count);
   for (size_t k = 0; k < count; ++k) facetScratch_[k] = std::move(surface.facets[shadeScratch_[k].index]);

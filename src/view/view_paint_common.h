@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -37,13 +38,48 @@ inline uint8_t ShadeComponent(double value, int low) {
 // A depth that sorts: NaN goes last (nearest), so the order stays a strict weak ordering.
 inline double DepthKey(double w) { return w == w ? w : -HUGE_VAL; }
 
-// Farthest first (larger depth first) over records with a `depth` (a DepthKey) and their list `index`;
-// equal depths keep list order, so the picture does not depend on the sort.
+// An unsigned key that orders depths farthest first: larger depth, smaller key. -0 and +0 are one depth.
+inline uint64_t FarthestFirstKey(double depth) {
+  uint64_t u = std::bit_cast<uint64_t>(depth + 0.0);
+  u = (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
+  return ~u;
+}
+
+// Farthest first (larger depth first) over records with a `depth` (a DepthKey) and their list `index`,
+// given in list order; equal depths keep list order, so the picture does not depend on the sort. Large
+// lists go through a stable radix sort on the depth's bits: the same order as comparing, in a few passes.
 template <typename Record>
-void SortFarthestFirst(std::vector<Record>& records) {
-  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-    return a.depth > b.depth || (a.depth == b.depth && a.index < b.index);
-  });
+void SortFarthestFirst(std::vector<Record>& records, std::vector<Record>& scratch) {
+  const size_t n = records.size();
+  if (n < 4096) {
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+      return a.depth > b.depth || (a.depth == b.depth && a.index < b.index);
+    });
+    return;
+  }
+  constexpr int kBits = 11, kPasses = 6;  // 66 bits cover the key
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  std::vector<uint32_t> counts(kBuckets * kPasses, 0);
+  for (const Record& r : records) {
+    const uint64_t key = FarthestFirstKey(r.depth);
+    for (int p = 0; p < kPasses; ++p)
+      ++counts[static_cast<size_t>(p) * kBuckets + ((key >> (p * kBits)) & (kBuckets - 1))];
+  }
+  scratch.resize(n);
+  for (int p = 0; p < kPasses; ++p) {
+    uint32_t* c = counts.data() + static_cast<size_t>(p) * kBuckets;
+    const uint64_t first = (FarthestFirstKey(records[0].depth) >> (p * kBits)) & (kBuckets - 1);
+    if (c[first] == n) continue;  // every key has this digit
+    uint32_t sum = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+      const uint32_t k = c[b];
+      c[b] = sum;
+      sum += k;
+    }
+    for (const Record& r : records)
+      scratch[c[(FarthestFirstKey(r.depth) >> (p * kBits)) & (kBuckets - 1)]++] = r;
+    records.swap(scratch);
+  }
 }
 
 // Project and ViewToScreen of the view, inlined for the one projection the view sets itself (mode 5),

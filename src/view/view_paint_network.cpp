@@ -55,7 +55,7 @@ void CDorvelView::DrawOpenedSurfaces(Canvas& dc, const CBoneTree& tree) {
         0.3333333333333333;
     depthOrder_.push_back({DepthKey(z), static_cast<uint32_t>(i)});
   }
-  SortFarthestFirst(depthOrder_);
+  SortFarthestFirst(depthOrder_, depthSortScratch_);
 
   openedFaces.resize(depthOrder_.size());
   Brush old = dc.CurrentBrush();
@@ -137,7 +137,7 @@ void CDorvelView::DrawOptimisedMembers(Canvas& dc, const CBoneTree& tree) {
     pts[4] = pts[0];
     faceShades_[j] = {c, finite};
   }
-  SortFarthestFirst(depthOrder_);
+  SortFarthestFirst(depthOrder_, depthSortScratch_);
 
   batchPoints_.clear();
   auto flush = [&] {
@@ -184,7 +184,7 @@ void CDorvelView::DrawMemberLines(Canvas& dc, const CBoneTree& tree) {
     wMin = std::min({wMin, pa.z, pb.z});
     wMax = std::max({wMax, pa.z, pb.z});
   }
-  SortFarthestFirst(depthOrder_);
+  SortFarthestFirst(depthOrder_, depthSortScratch_);
 
   Pen old = dc.SelectPen(grey[0]);
   const bool marks = editMode >= 11 && editMode <= 15;

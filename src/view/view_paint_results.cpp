@@ -113,10 +113,10 @@ void CDorvelView::DrawResults(Canvas& dc, const CBoneTree& tree) {
     dc.Text(left, line, text, c);
     line += kLineHeight;
   };
+  // A design that never ran shows nothing; results that no longer fit say so and show nothing else.
+  if (!m_pDoc || !m_pDoc->m_results.present) return;
   if (!ResultsShown()) {
-    say(m_pDoc && m_pDoc->m_results.present ? std::string("Results ") + kResultsOutOfDate
-                                            : std::string("No results: run Optimize"),
-        kStaleColour);
+    say(std::string("Results ") + kResultsOutOfDate, kStaleColour);
     return;
   }
   const RunResults& r = m_pDoc->m_results;

@@ -61,7 +61,8 @@ bool CDorvelView::IsResultsCommandEnabled(int id) const {
 }
 
 bool CDorvelView::IsResultsCommandChecked(int id) const {
-  return ModeOf(id) != ResultsMode::None && results.mode == ModeOf(id);
+  // Without results no display of them is on, whatever mode was chosen before.
+  return m_pDoc && m_pDoc->m_results.present && ModeOf(id) != ResultsMode::None && results.mode == ModeOf(id);
 }
 
 void CDorvelView::ShowMember(int member) {

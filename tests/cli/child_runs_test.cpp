@@ -36,8 +36,9 @@ struct ChildRunsFixture : testing::Test {
     return b;
   }
   void Install(const char* program, const std::string& mode) {
-    fs::copy_file(fs::path(VORNAK_TEST_BIN_DIR) / "fake_child", dir / program,
-                  fs::copy_options::overwrite_existing);
+    // A new file, not the old one overwritten: that one may still be running (ended, not yet gone).
+    fs::remove(dir / program);
+    fs::copy_file(fs::path(VORNAK_TEST_BIN_DIR) / "fake_child", dir / program);
     WriteTextFile(P("fake_mode.txt"), mode);
   }
   // A vault with a grown network, sized once (so it has sections and faces to lose).
@@ -81,6 +82,8 @@ TEST_F(ChildRunsFixture, EveryFailedRunExitsOneSaysHowAndLeavesTheDesignFileAsIt
        "optmem.txt line 2: 1e400 is not a finite number"},
       {"silent", "tree.exe ended normally, but it wrote no network",
        "opt.exe ended normally, but it wrote no sizes"},
+      // An input file that cannot be written (here a folder in its place): the program never starts.
+      {"unwritable-input", "Cannot write the file", "Cannot write the file"},
   };
   SizedDesign("d.dvl");
   const std::string before = Bytes(P("d.dvl"));
@@ -94,6 +97,11 @@ TEST_F(ChildRunsFixture, EveryFailedRunExitsOneSaysHowAndLeavesTheDesignFileAsIt
         WriteTextFile(P(program), "not a program");
       } else if (setup == "timeout") {
         Install(program, "hang");
+      } else if (setup == "unwritable-input") {
+        Install(program, "tree");
+        fs::remove(dir / "fake_args.txt");
+        fs::remove(dir / (tree ? "tree.txt" : "out.txt"));
+        fs::create_directories(dir / (tree ? "tree.txt" : "out.txt"));
       } else if (setup != "missing") {
         Install(program, setup);
       }
@@ -111,6 +119,10 @@ TEST_F(ChildRunsFixture, EveryFailedRunExitsOneSaysHowAndLeavesTheDesignFileAsIt
                   std::string::npos)
             << r.err;
         EXPECT_EQ(r.err.find("opt.txt line 4 is wrong") != std::string::npos, !tree) << r.err;
+      }
+      if (setup == "unwritable-input") {
+        fs::remove_all(dir / (tree ? "tree.txt" : "out.txt"));
+        EXPECT_FALSE(fs::exists(dir / "fake_args.txt")) << what << ": the program was started";
       }
       if (setup == "timeout") {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << what;
@@ -135,7 +147,7 @@ TEST_F(ChildRunsFixture, TwoOptimizeRunsInOneFolderEachGetTheirOwnSizing) {
     const auto ra = a.get(), rb = b.get();
     ASSERT_EQ(ra.code, 0) << ra.err;
     ASSERT_EQ(rb.code, 0) << rb.err;
-    // Each run takes 0.4 s, so one of the two waited.
+    // Each run takes 0.7 s, so one of the two waited.
     const std::string waiting = "waiting for another run in " + dir.string() + "\n";
     EXPECT_TRUE(ra.err.find(waiting) != std::string::npos || rb.err.find(waiting) != std::string::npos)
         << ra.err << rb.err;
@@ -148,6 +160,19 @@ TEST_F(ChildRunsFixture, TwoOptimizeRunsInOneFolderEachGetTheirOwnSizing) {
       EXPECT_DOUBLE_EQ(size, static_cast<double>(members) * 0.001) << name << ": another design's sizing";
     }
   }
+}
+
+// VORNAK_APPDIR=app, relative to where vornak-cli is started: the programs there are found and run.
+TEST_F(ChildRunsFixture, ARelativeApplicationDirectoryIsMadeAbsolute) {
+  SizedDesign("d.dvl");
+  fs::remove(dir / "fake_args.txt");
+  const std::string cmd = "cd " + testing_cli::Quote(dir.parent_path().string()) +
+                          " && VORNAK_APPDIR=" + testing_cli::Quote(dir.filename().string()) + " " +
+                          testing_cli::Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli") + " optimize " +
+                          testing_cli::Quote(P("d.dvl")) + " >/dev/null 2>" +
+                          testing_cli::Quote(P("err.txt"));
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << Bytes(P("err.txt"));
+  EXPECT_EQ(Bytes(P("fake_args.txt")), "1|     ");  // started, with its one argument of five blanks
 }
 
 // A process gone, or a zombie nobody reaps here.
@@ -167,7 +192,8 @@ pid_t ReadPid(const std::string& path) {
 TEST_F(ChildRunsFixture, EndingTheProgramEndsTheChildAndWhatItStarted) {
   SizedDesign("d.dvl");
   const std::string before = Bytes(P("d.dvl"));
-  for (int sig : {SIGTERM, SIGINT}) {
+  // SIGKILL leaves no handler a chance: the parent-death signal still ends the child itself.
+  for (int sig : {SIGTERM, SIGINT, SIGKILL}) {
     Install("opt.exe", "hang-with-child");
     fs::remove(dir / "fake_child.txt");
     fs::remove(dir / "fake_grandchild.txt");
@@ -194,7 +220,7 @@ TEST_F(ChildRunsFixture, EndingTheProgramEndsTheChildAndWhatItStarted) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     bool ended = false;
     for (int i = 0; i < 100 && !ended; ++i) {
-      ended = Gone(child) && Gone(grandchild);
+      ended = Gone(child) && (sig == SIGKILL || Gone(grandchild));
       if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(ended) << "opt.exe or what it started still runs";

@@ -86,9 +86,14 @@ class InstalledTree : public testing::Test {
 };
 
 TEST_F(InstalledTree, AnOrdinaryUserRunsTheWholeRoadWithTheInstallFolderReadOnly) {
-  const fs::path app = prefix / "lib" / "vornak-2w";
+  const fs::path app = prefix / "lib" / "vornak-2w", built = VORNAK_BIN_DIR;
+  if (!fs::exists(built / "opt.exe") || !fs::exists(built / "tree.exe"))
+    GTEST_SKIP() << "built without the tools";
+  // Everything this build made (the desktop program only with Qt) sits in the one folder.
   for (const char* file : {"vornak", "vornak-cli", "opt.exe", "tree.exe", "Vornak-2w.html"})
-    EXPECT_TRUE(fs::exists(app / file)) << file << " is not installed beside the others";
+    if (fs::exists(built / file)) {
+      EXPECT_TRUE(fs::exists(app / file)) << file << " is not installed beside the others";
+    }
   const std::set<std::string> installed = Listing(prefix);
 
   for (const auto& [args, what] :
@@ -125,6 +130,7 @@ TEST_F(InstalledTree, AnOrdinaryUserRunsTheWholeRoadWithTheInstallFolderReadOnly
   EXPECT_EQ(Listing(prefix), installed) << "something was written into the install folder";
 
   // The desktop program answers without a window.
+  if (!fs::exists(app / "vornak")) return;
   const Result version = Run("vornak", "--version");
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "vornak (Vornak-2w) 1.0\n");

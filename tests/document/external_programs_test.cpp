@@ -10,6 +10,7 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "optimise/optimiser_dialogs.h"
+#include "platform/file_replace.h"
 #include "resources/command_ids.h"
 
 namespace vornak {
@@ -179,6 +180,7 @@ TEST_F(ExternalFixture, FailedRunsOfEitherProgramChangeNothingAndSayHow) {
       s->Doc().m_aSelection = {0, 2};
       s->Doc().m_nPicked = 2;
       const TreeInput parameters = *s->Doc().m_pTreeInput;
+      const size_t steps = s->Doc().History().UndoCount();
       std::string before;
       ASSERT_TRUE(ReadWholeFile(saved, before));
 
@@ -213,6 +215,7 @@ TEST_F(ExternalFixture, FailedRunsOfEitherProgramChangeNothingAndSayHow) {
         EXPECT_EQ(message.find("opt.txt line 4 is wrong") != std::string::npos, !tree) << message;
       }
       EXPECT_FALSE(s->Doc().IsModified()) << what;
+      EXPECT_EQ(s->Doc().History().UndoCount(), steps) << what << ": a failed run left an undo step";
       EXPECT_EQ(s->Doc().m_aSelection, (std::vector<int32_t>{0, 2})) << what;
       EXPECT_EQ(s->Doc().m_nPicked, 2) << what;
       EXPECT_EQ(s->Doc().m_pTreeInput->modelSize, parameters.modelSize) << what;
@@ -222,6 +225,31 @@ TEST_F(ExternalFixture, FailedRunsOfEitherProgramChangeNothingAndSayHow) {
       ASSERT_TRUE(ReadWholeFile(saved, after));
       EXPECT_TRUE(after == before) << what << ": the saved design differs";
     }
+  }
+}
+
+// A disk that fills while the inputs are written: the program is not started and nothing changes.
+TEST_F(ExternalFixture, AFullDiskWhileWritingTheInputsStopsTheCommandAndChangesNothing) {
+  s->NewDocument(0);
+  ThreeNodeNetwork();
+  s->Doc().SetModifiedFlag(false);
+  int started = 0;
+  host.onChild = [&started](const ChildRun&) {
+    ++started;
+    return ChildResult{};
+  };
+  for (int command : {ID_GENERATE, ID_OPTIMIZE}) {
+    host.messages.clear();
+    SetFileFaultHookForTesting([](const char* stage) { return std::string(stage) == "write"; });
+    s->Execute(command);
+    SetFileFaultHookForTesting(nullptr);
+    ASSERT_EQ(host.messages.size(), 1u) << command;
+    EXPECT_EQ(host.messages[0].rfind("Cannot write the file " + (appDir / "").string(), 0), 0u)
+        << host.messages[0];
+    EXPECT_EQ(started, 0);
+    EXPECT_FALSE(s->Doc().IsModified());
+    EXPECT_EQ(s->Doc().m_pBoneTree->m_aNodes.size(), 3u);
+    EXPECT_TRUE(s->Doc().m_pBoneTree->m_aSections.empty());
   }
 }
 

@@ -344,3 +344,57 @@ TEST_F(ResultsFixture, UndoOfAnOptimizeTakesItsResultsAlong) {
 
 }  // namespace
 }  // namespace vornak
+
+namespace vornak {
+namespace {
+
+TEST(ResultsFile, HoldsEveryValueExactly) {
+  RunResults r;
+  r.present = true;
+  r.fingerprint = 0xfedcba9876543210ull;
+  r.metresPerUnit = 20;
+  r.haveChecks = true;
+  r.checkNames = {"section", "ltb"};
+  r.lambdas = {0.1 + 0.2, 7};
+  r.para = {1.5, 1e-300};
+  r.paraText = "1.5 0.009\r\n";
+  r.message = "a \"quoted\" \\ back\tslash\r\n\x01 end";
+  r.steelWeight = kNoValue;
+  MemberResult m;
+  m.node1 = 0;
+  m.node2 = 2147483646;
+  m.width = 0.025;
+  m.length = 1.0 / 3;
+  m.end1 = {1, -2, 3e-12, 4, 5, 6};
+  m.end2 = {-1, 2, -3, 4, 5, -6e30};
+  m.axial = -0.0;
+  m.nCr = kNoValue;
+  m.utilisation = {0.5, kNoValue};
+  m.ratio = 0.5;
+  m.governing = "section";
+  r.members = {m, MemberResult{}};
+  r.displacements = {{1e-9, 0, 0, 0, 0, 0}};
+  r.mode = {};
+  RunResults back;
+  std::string why;
+  ASSERT_TRUE(ResultsFromJson(ResultsToJson(r), back, why)) << why;
+  // NaN compares unequal to itself: compare the rest, then the NaNs by their being NaN.
+  EXPECT_TRUE(std::isnan(back.steelWeight) && std::isnan(back.members[0].nCr) &&
+              std::isnan(back.members[0].utilisation[1]) && std::isnan(back.members[1].ratio));
+  back.steelWeight = r.steelWeight = 0;
+  back.members[0].nCr = r.members[0].nCr = 0;
+  back.members[0].utilisation[1] = r.members[0].utilisation[1] = 0;
+  back.members[1].ratio = r.members[1].ratio = 0;
+  back.members[0].chi = r.members[0].chi = 0;
+  back.members[1].chi = r.members[1].chi = back.members[1].nCr = r.members[1].nCr = 0;
+  EXPECT_EQ(back, r);
+  // A message in another encoding is written with its stray bytes replaced, and the file still reads.
+  r.message =
+      "Gr\xf6\xdf"
+      "e";
+  ASSERT_TRUE(ResultsFromJson(ResultsToJson(r), back, why)) << why;
+  EXPECT_EQ(back.message.substr(0, 2), "Gr");
+}
+
+}  // namespace
+}  // namespace vornak

@@ -446,6 +446,38 @@ std::vector<double> ExchangeSortedDepths(std::vector<double> w) {
   return w;
 }
 
+// Large layers sort by the depth's bits; the order must be the comparison's: farthest first, equal
+// depths (with -0 equal to +0) in list order, the nearest-most -inf last.
+TEST(FarthestFirstSort, TheRadixOrderIsTheComparisonOrder) {
+  struct Record {
+    double depth;
+    uint32_t index;
+  };
+  for (size_t n : {size_t{10}, size_t{5000}, size_t{70000}}) {
+    std::vector<Record> records, scratch;
+    unsigned seed = 99;
+    for (uint32_t i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int pick = static_cast<int>((seed >> 8) % 8);
+      double d = pick == 0   ? 0.0
+                 : pick == 1 ? -0.0
+                 : pick == 2 ? -HUGE_VAL
+                 : pick == 3 ? 1e300 * ((seed >> 4) % 3)
+                 : pick == 4 ? -1.0 / (1 + (seed >> 12) % 5)
+                             : static_cast<double>((seed >> 10) % 1000) * 1e-3 - 0.5;
+      records.push_back({d, i});
+    }
+    std::vector<Record> expected = records;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Record& a, const Record& b) { return a.depth > b.depth; });
+    SortFarthestFirst(records, scratch);
+    ASSERT_EQ(records.size(), expected.size());
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(records[i].index, expected[i].index) << "n " << n << ", place " << i;
+    }
+  }
+}
+
 TEST_F(PaintTest, PaintOrderMatchesTheExchangeSortDepthForDepth) {
   view().showShadedSurface = 1;
   doc().m_nPatchNumber = 6;

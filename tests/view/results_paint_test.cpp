@@ -122,9 +122,12 @@ TEST_F(ResultsPaint, StaleOrMissingResultsAreNeverDrawnAsCurrent) {
   RecordingCanvas stale = Paint();
   EXPECT_TRUE(Lines(stale, UtilisationColour(0.5)).empty());
   EXPECT_TRUE(Said(stale, "out of date: run Optimize again"));
-  doc().m_results = RunResults();
+  // A new design has none, and the display shows nothing of results.
+  NewDesign(0);
+  EXPECT_FALSE(doc().m_results.present);
+  view().results.mode = ResultsMode::Utilisation;
   RecordingCanvas none = Paint();
-  EXPECT_TRUE(Said(none, "No results: run Optimize"));
+  EXPECT_TRUE(none.texts.empty());
 }
 
 TEST_F(ResultsPaint, NarrowSizedFacesShowTwoPixelsWide) {

@@ -6,12 +6,13 @@
 #include <Spectra/SymGEigsSolver.h>
 
 #include <Eigen/OrderingMethods>
+#include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
-
-#include "sparse_solver.h"
+#include <stdexcept>
 
 namespace vornak::opt {
 
@@ -41,23 +42,69 @@ namespace {
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Triplet = Eigen::Triplet<double, int>;
 
-// The one place where the buckling analysis factorises K = P^T L L^T P and solves with its halves.
+// The one place where the buckling analysis factorises K = P^T L L^T P and solves with its halves. Eigen's
+// simplicial factor on a node-by-node AMD order, not CHOLMOD's supernodal one: the subdivided members make
+// long chains of 6 x 6 blocks, whose supernodes are too small for the dense kernels, and the Lanczos
+// iteration's 40-odd half solves ran about three times faster this way on the 5,041-node grid (its whole
+// buckling analysis 4 to 5 times one linear analysis instead of 11). SparseSolver's LowerSolve and
+// UpperSolve fit here unchanged should that change.
 class SymmetricFactor {
  public:
-  // groups: the node of each equation, so that the factorisation orders nodes.
+  // groups: the node of each equation; nodes are ordered by AMD on their own graph, each node's equations
+  // kept together.
   bool Factorise(const SpMat& lower, const std::vector<int>& groups) {
-    const SymmetricMatrix m{static_cast<int>(lower.rows()), lower.outerIndexPtr(), lower.innerIndexPtr(),
-                            lower.valuePtr()};
-    solver_.Analyse(m, groups);
-    return solver_.Factorise(m);
+    const int n = static_cast<int>(lower.rows());
+    int ng = 0;
+    for (int g : groups) ng = std::max(ng, g + 1);
+    std::vector<Triplet> trip;
+    trip.reserve(static_cast<size_t>(ng) + static_cast<size_t>(lower.nonZeros()) / 18);
+    for (int g = 0; g < ng; ++g) trip.emplace_back(g, g, 1.0);
+    for (int c = 0; c < n; ++c) {
+      for (SpMat::InnerIterator it(lower, c); it; ++it) {
+        const int a = groups[it.row()], b = groups[c];
+        if (a != b) {
+          trip.emplace_back(a, b, 1.0);
+          trip.emplace_back(b, a, 1.0);
+        }
+      }
+    }
+    SpMat graph(ng, ng);
+    graph.setFromTriplets(trip.begin(), trip.end());
+    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> nodeOrder;
+    Eigen::AMDOrdering<int> amd;
+    amd(graph, nodeOrder);
+    std::vector<int> first(ng + 1, 0), byNode(n);
+    for (int e = 0; e < n; ++e) ++first[groups[e] + 1];
+    for (int g = 0; g < ng; ++g) first[g + 1] += first[g];
+    std::vector<int> at(first.begin(), first.end() - 1);
+    for (int e = 0; e < n; ++e) byNode[at[groups[e]]++] = e;
+    perm_.resize(n);
+    int pos = 0;
+    for (int k = 0; k < ng; ++k) {
+      const int g = nodeOrder.indices()[k];
+      for (int i = first[g]; i < first[g + 1]; ++i) perm_.indices()[byNode[i]] = pos++;
+    }
+    SpMat permuted(n, n);
+    permuted.selfadjointView<Eigen::Lower>() = lower.selfadjointView<Eigen::Lower>().twistedBy(perm_);
+    llt_.compute(permuted);
+    return llt_.info() == Eigen::Success;
   }
   // y = L^-1 P x
-  void LowerSolve(const double* in, double* out, int) const { solver_.LowerSolve(in, out); }
+  void LowerSolve(const double* in, double* out, int n) const {
+    Eigen::Map<Eigen::VectorXd> y(out, n);
+    y = perm_ * Eigen::Map<const Eigen::VectorXd>(in, n);
+    llt_.matrixL().solveInPlace(y);
+  }
   // y = P^T L^-T x
-  void UpperSolve(const double* in, double* out, int) const { solver_.UpperSolve(in, out); }
+  void UpperSolve(const double* in, double* out, int n) const {
+    Eigen::Map<Eigen::VectorXd> y(out, n);
+    Eigen::VectorXd t = llt_.matrixU().solve(Eigen::Map<const Eigen::VectorXd>(in, n));
+    y = perm_.inverse() * t;
+  }
 
  private:
-  mutable SparseSolver solver_;
+  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> perm_;
+  Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>> llt_;
 };
 
 // B = K for Spectra's Cholesky mode: the eigenproblem becomes L^-1 (-K_G) L^-T y = mu y.
@@ -234,13 +281,20 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
     return res;
   }
   const int nev = std::max(1, std::min(in.modes, neq - 1));
-  const int ncv = std::min(neq, std::max(2 * nev + 1, 20));
+  const int ncv = std::min(neq, std::max(2 * nev + 1, 16));
   GeometricOp aop(a);
   StiffnessHalves bop(neq, factor);
   Spectra::SymGEigsSolver<GeometricOp, StiffnessHalves, Spectra::GEigsMode::Cholesky> eigs(aop, bop, nev,
                                                                                            ncv);
-  eigs.init();
-  eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-9);
+  try {
+    eigs.init();
+    eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-7);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    res.failure = "the eigenvalue iteration failed";
+    return res;
+  }
   if (eigs.info() != Spectra::CompInfo::Successful) {
     res.failure = "the eigenvalue iteration did not converge";
     return res;

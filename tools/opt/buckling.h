@@ -25,7 +25,7 @@ struct BucklingInput {
   double youngs = 0.0;
   double shear = 0.0;
   int divisions = 4;  // elements per member
-  int modes = 6;      // critical load factors wanted
+  int modes = 4;      // critical load factors wanted
 };
 
 struct BucklingResult {

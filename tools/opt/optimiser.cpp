@@ -510,8 +510,8 @@ int RunOptimiser(const std::string& folder, const Progress& progress) {
   } else {
     const double lcr = r.buckling.factors.front();
     msg += "Critical load factor lambda_cr: " + Gen(lcr, 4) + " (the loads times " + Gen(lcr, 4) +
-           " make the structure buckle; linear buckling analysis, " + Int(setup.bucklingDivisions) +
-           " elements per member; first mode in buckle.txt)." + kCrLf;
+           " make the structure buckle; linear buckling analysis, every member in compression split into " +
+           Int(setup.bucklingDivisions) + " elements; first mode in buckle.txt)." + kCrLf;
     if (lcr < o.lcrmin) {
       msg += "  lambda_cr is below the minimum " + Gen(o.lcrmin, 4) +
              ": the structure is not within limits. The " +

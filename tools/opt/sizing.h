@@ -31,7 +31,7 @@ struct SizingSetup {
   double coverageArea = 0.0;       // m2; 0 when the structure covers no area
   double minCriticalFactor = 1.0;  // lambda_cr below this is not within limits
   int bucklingDivisions = 4;       // elements per member in the buckling analysis; 0: no buckling analysis
-  int bucklingModes = 6;
+  int bucklingModes = 4;
 };
 
 enum class StopReason {

@@ -23,12 +23,14 @@ void RegisterEditCommands(Session& s) {
                                        [&doc] { doc.OnDocumentSetting(); })});
   r.Add(ID_EDIT_UNDO, {[&doc] { doc.OnUndo(); }, [&doc] { return doc.CanUndo(); }});
   r.Add(ID_EDIT_REDO, {[&doc] { doc.OnRedo(); }, [&doc] { return doc.CanRedo(); }});
-  r.Add(ID_ADD_LOAD, {Recorded(doc, "Add Load", kUndoLoads, [&doc] { doc.OnAddLoad(); }), loadEnabled});
-  r.Add(ID_ADD_VERTICAL_LOAD,
-        {Recorded(doc, "Add Vertical Load", kUndoLoads, [&doc] { doc.OnAddVerticalLoad(); }), loadEnabled});
+  r.Add(ID_ADD_LOAD,
+        {Recorded(doc, "Add Load", kUndoLoads | kUndoAppendOnly, [&doc] { doc.OnAddLoad(); }), loadEnabled});
+  r.Add(ID_ADD_VERTICAL_LOAD, {Recorded(doc, "Add Vertical Load", kUndoLoads | kUndoAppendOnly,
+                                        [&doc] { doc.OnAddVerticalLoad(); }),
+                               loadEnabled});
   r.Add(ID_REMOVE_LOAD,
         {Recorded(doc, "Remove Load", kUndoLoads, [&doc] { doc.OnRemoveLoad(); }), loadEnabled});
-  r.Add(ID_AREA_LOAD, {Recorded(doc, "Area Load", kUndoLoads, [&doc] { doc.OnAreaLoad(); }),
+  r.Add(ID_AREA_LOAD, {Recorded(doc, "Area Load", kUndoLoads | kUndoAppendOnly, [&doc] { doc.OnAreaLoad(); }),
                        [&doc] { return doc.m_pBoneTree != nullptr; }});
   auto editHoles = Recorded(doc, "Edit Holes", kUndoParameters, [&doc] { doc.OnEditHole(); });
   r.Add(ID_EDIT_HOLE, {editHoles});

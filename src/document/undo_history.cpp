@@ -60,6 +60,42 @@ class NetworkListPart : public UndoPart {
   std::vector<T> value_;
 };
 
+// What a command appended to one list of the network: undoing cuts the list back to its old length
+// and keeps the tail, redoing appends it again.
+template <typename T>
+class NetworkTailPart : public UndoPart {
+ public:
+  NetworkTailPart(std::vector<T> CBoneTree::*list, const CBoneTree& tree)
+      : list_(list), size_((tree.*list).size()) {}
+  void Swap(CDorvelDoc& doc) override {
+    if (!doc.m_pBoneTree) return;
+    std::vector<T>& v = doc.m_pBoneTree.get()->*list_;
+    if (!undone_) {
+      if (v.size() < size_) return;
+      tail_.assign(v.begin() + static_cast<std::ptrdiff_t>(size_), v.end());
+      v.resize(size_);
+    } else {
+      v.insert(v.end(), tail_.begin(), tail_.end());
+      tail_.clear();
+    }
+    undone_ = !undone_;
+  }
+  size_t Bytes() const override { return sizeof(*this) + VectorBytes(tail_); }
+
+ private:
+  std::vector<T> CBoneTree::*list_;
+  size_t size_;
+  std::vector<T> tail_;
+  bool undone_ = false;
+};
+
+// A list kept whole, or only its appended tail.
+template <typename T>
+std::unique_ptr<UndoPart> ListPart(std::vector<T> CBoneTree::*list, const CBoneTree& tree, bool appendOnly) {
+  if (appendOnly) return std::make_unique<NetworkTailPart<T>>(list, tree);
+  return std::make_unique<NetworkListPart<T>>(list, tree);
+}
+
 // Every control point at once (the net keeps its size while a design is edited).
 class ControlNetPart : public UndoPart {
  public:
@@ -255,17 +291,15 @@ UndoTransaction::UndoTransaction(CDorvelDoc& doc, std::string name, unsigned sco
                                                                 bytes),
         kUndoNetwork);
   } else if (tree) {
+    const bool tail = (scope & kUndoAppendOnly) != 0;
     if (scope & kUndoNodes) {
-      Add(std::make_unique<NetworkListPart<BoneNode>>(&CBoneTree::m_aNodes, *tree), kUndoNodes);
-      Add(std::make_unique<NetworkListPart<int32_t>>(&CBoneTree::m_aRestraints, *tree));
-      Add(std::make_unique<NetworkListPart<Point3D>>(&CBoneTree::m_aNormals, *tree));
+      Add(ListPart(&CBoneTree::m_aNodes, *tree, tail), kUndoNodes);
+      Add(ListPart(&CBoneTree::m_aRestraints, *tree, tail));
+      Add(ListPart(&CBoneTree::m_aNormals, *tree, tail));
     }
-    if (scope & kUndoMembers)
-      Add(std::make_unique<NetworkListPart<BoneMember>>(&CBoneTree::m_aMembers, *tree), kUndoMembers);
-    if (scope & kUndoTriangles)
-      Add(std::make_unique<NetworkListPart<BoneTriangle>>(&CBoneTree::m_aTriangles, *tree), kUndoTriangles);
-    if (scope & kUndoLoads)
-      Add(std::make_unique<NetworkListPart<BoneLoad>>(&CBoneTree::m_aLoads, *tree), kUndoLoads);
+    if (scope & kUndoMembers) Add(ListPart(&CBoneTree::m_aMembers, *tree, tail), kUndoMembers);
+    if (scope & kUndoTriangles) Add(ListPart(&CBoneTree::m_aTriangles, *tree, tail), kUndoTriangles);
+    if (scope & kUndoLoads) Add(ListPart(&CBoneTree::m_aLoads, *tree, tail), kUndoLoads);
   }
   if (scope & kUndoSettings) Add(std::make_unique<SettingsPart>(doc), kUndoSettings);
   if (scope & kUndoResults) {

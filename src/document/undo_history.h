@@ -62,6 +62,9 @@ enum UndoScope : unsigned {
   kUndoLoads = 1u << 6,       // the network's load list
   kUndoSettings = 1u << 7,    // the Document Setting fields and the model box
   kUndoResults = 1u << 8,     // the results of the last run (m_results)
+  // With kUndoNodes, kUndoMembers, kUndoTriangles or kUndoLoads: the command only appends to those
+  // lists, so the step keeps just what was appended instead of a copy of each list.
+  kUndoAppendOnly = 1u << 9,
 };
 
 struct UndoStep {

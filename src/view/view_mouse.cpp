@@ -329,7 +329,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       int h = PickNode(x, y);
       // A member needs two different nodes.
       if (h >= 0 && p >= 0 && tree && h != p && p < static_cast<int>(tree->m_aNodes.size())) {
-        UndoTransaction step(*doc, "Add Member", kUndoMembers);
+        UndoTransaction step(*doc, "Add Member", kUndoMembers | kUndoAppendOnly);
         tree->m_aMembers.push_back({std::min(p, h), std::max(p, h)});
         SetModified();
         step.Commit();
@@ -359,7 +359,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       }
       Point3D p = doc->m_pSurface->PointAt(u, v);
       if (tree) {
-        UndoTransaction step(*doc, "Add Node", kUndoNodes);
+        UndoTransaction step(*doc, "Add Node", kUndoNodes | kUndoAppendOnly);
         tree->m_aNodes.push_back({p.x, p.y, p.z, 0});
         tree->m_aRestraints.push_back(p.z >= 0.01 ? 0 : 255);
         // The normal at the picked parameters.
@@ -381,7 +381,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         break;
       }
       if (tree && doc) {
-        UndoTransaction step(*doc, "Add Free Node", kUndoNodes);
+        UndoTransaction step(*doc, "Add Free Node", kUndoNodes | kUndoAppendOnly);
         tree->m_aNodes.push_back({p.x, p.y, p.z, 0});
         tree->m_aRestraints.push_back(p.z >= 0.01 ? 0 : 255);
         tree->m_aNormals.push_back({0, 0, 1});
@@ -417,8 +417,12 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         trianglePoints[static_cast<size_t>(triangleCount)] = {p.x, p.y};
         triangleNodes[static_cast<size_t>(triangleCount)] = n;
         ++triangleCount;
+      } else if (triangleCount == 2 && (triangleNodes[0] >= static_cast<int>(tree->m_aNodes.size()) ||
+                                        triangleNodes[1] >= static_cast<int>(tree->m_aNodes.size()))) {
+        // An Undo since the first two picks took their nodes away: start the triangle again.
+        triangleCount = 0;
       } else if (triangleCount == 2) {
-        UndoTransaction step(*doc, "Add Triangle", kUndoTriangles);
+        UndoTransaction step(*doc, "Add Triangle", kUndoTriangles | kUndoAppendOnly);
         tree->m_aTriangles.push_back({triangleNodes[0], triangleNodes[1], n, 0});
         triangleCount = 0;
         SetModified();

@@ -182,6 +182,33 @@ TEST_F(UndoFixture, HistoryIsBoundedByMemory) {
   EXPECT_TRUE(doc.IsModified());
 }
 
+TEST_F(UndoFixture, AppendingCommandsKeepOnlyWhatTheyAppended) {
+  auto& tree = *doc.m_pBoneTree;
+  tree.m_aMembers.assign(200000, BoneMember{0, 1});
+  for (int i = 0; i < 50; ++i) {
+    Change("Add Member", kUndoMembers | kUndoAppendOnly, [&] {
+      tree.m_aMembers.push_back({i % 4, (i + 1) % 4});
+    });
+    Change("Add Free Node", kUndoNodes | kUndoAppendOnly, [&] {
+      tree.m_aNodes.push_back({0.1 * i, 0.5, 0.2, 0});
+      tree.m_aRestraints.push_back(0);
+      tree.m_aNormals.push_back({0, 0, 1});
+    });
+  }
+  // A copy of the member list would be 1.6 MB a step.
+  EXPECT_LT(doc.History().Bytes(), size_t{100} << 10);
+  for (int i = 0; i < 60; ++i) doc.OnUndo();
+  EXPECT_EQ(tree.m_aMembers.size(), 200000u + 20);
+  EXPECT_EQ(tree.m_aNodes.size(), 4u + 20);
+  EXPECT_EQ(tree.m_aNormals.size(), tree.m_aNodes.size());
+  while (doc.OnRedo()) {
+  }
+  EXPECT_EQ(tree.m_aMembers.size(), 200050u);
+  EXPECT_EQ(tree.m_aMembers.back().node1, 49 % 4);
+  EXPECT_EQ(tree.m_aNodes.back().x, 0.1 * 49);
+  EXPECT_EQ(tree.m_aRestraints.size(), tree.m_aNodes.size());
+}
+
 TEST_F(UndoFixture, UndoOfADragReportsTheRestoredPoint) {
   doc.m_aSelection = {24};
   const Point3D before = doc.m_pSurface->net[24];

@@ -193,9 +193,12 @@ TEST_F(DomeFixture, RubberBandSelectsEveryNodeInsideAndLoadsGoOnAllOfThem) {
   }
   // One step for the whole selection.
   EXPECT_EQ(Doc().History().UndoCount(), 1u);
-  // A plain click picks one node again.
+  // A plain click picks one node again; Shift+click adds another.
   ClickAt(NodePixel(expected.front()));
   EXPECT_EQ(Doc().m_aSelection.size(), 1u);
+  QTest::mouseClick(&View(), Qt::LeftButton, Qt::ShiftModifier, NodePixel(more.front()));
+  EXPECT_EQ(Doc().m_aSelection, (std::vector<int32_t>{expected.front(), more.front()}));
+  EXPECT_EQ(Doc().m_nPicked, more.front());
 }
 
 TEST_F(DomeFixture, AreaLoadSpreadsQOverTheWholeRoof) {

@@ -1,8 +1,14 @@
 // Speed of the surface work done on every control-point drag and by the lattice generator.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
 
 #include "../tests/surface/literal_reference.h"
+#include "app/session.h"
 #include "common/random.h"
+#include "platform/recording_canvas.h"
 #include "surface/initial_shapes.h"
 #include "surface/surface_mesh.h"
 
@@ -117,6 +123,56 @@ void BM_NodeNormals(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(l.params.size());
 }
 BENCHMARK(BM_NodeNormals)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vornak
+
+namespace vornak {
+namespace {
+
+// A design of about 10 MB: 400,000 small avoid holes scattered over the surface at patch number 100.
+// Opening it tessellates the surface; the first paint draws the wireframe around the holes.
+std::string HoleHeavyDesign() {
+  static std::string path;
+  if (!path.empty()) return path;
+  path = (std::filesystem::temp_directory_path() / ("vornak_holes_" + std::to_string(::getpid()) + ".dvl"))
+             .string();
+  MemoryProfile profile;
+  ScriptedHost host;
+  Session s(profile, host, std::filesystem::temp_directory_path().string());
+  s.NewDocument(0);
+  s.Doc().m_nPatchNumber = 100;
+  std::mt19937_64 rng(1);
+  std::uniform_real_distribution<double> unit(0.0, 1.0), radius(0.0001, 0.0005);
+  auto& holes = s.Doc().m_pTreeInput->avoidRegions;
+  for (int i = 0; i < 400000; ++i) holes.push_back({unit(rng), unit(rng), radius(rng)});
+  s.Doc().m_pTreeInput->nr = static_cast<int>(holes.size());
+  s.Save(path, false);
+  return path;
+}
+
+void BM_OpenHoleHeavyDesign(benchmark::State& state) {
+  const std::string path = HoleHeavyDesign();
+  MemoryProfile profile;
+  ScriptedHost host;
+  size_t facets = 0;
+  for (auto _ : state) {
+    Session s(profile, host, std::filesystem::temp_directory_path().string());
+    if (s.Open(path, false) != nullptr) {
+      state.SkipWithError("the design did not open");
+      return;
+    }
+    RecordingCanvas canvas;
+    s.View().OnDraw(canvas);
+    facets = s.Doc().m_pSurface->facets.size();
+    benchmark::DoNotOptimize(canvas);
+  }
+  state.counters["holes"] = 400000;
+  state.counters["facets"] = static_cast<double>(facets);
+  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  state.counters["goal_s"] = 2.0;
+}
+BENCHMARK(BM_OpenHoleHeavyDesign)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace vornak

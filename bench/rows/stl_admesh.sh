@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# STL import next to admesh (Debian's STL tool) on the same 200,000-triangle models as stl_bench: the
-# whole `vornak-cli new stl` (read, network, save) against `admesh -e` (read, exact edge check), each
-# the median of seven runs, with the ratio and both peak memories, in bench/run.sh's table layout.
+# STL import next to admesh (Debian's STL tool) on the same 200,000-triangle models as stl_bench:
+# `vornak-cli new stl` against `admesh -e` (read, exact edge check, nothing written), each the median of
+# seven runs, with the ratio and both peak memories, in bench/run.sh's table layout. Two rows per form:
+# the import alone (--print: read, network, summary; like for like with admesh) and the import with the
+# design saved (-o: the .dvl written, synchronised to the disk and renamed into place).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bench=build-bench/bench/stl_bench
@@ -34,11 +36,12 @@ def run(cmd):
         if status != 0: sys.exit(f"{cmd} failed")
         peak = max(peak, usage.ru_maxrss / 1024)
     return statistics.median(times), peak
-ours, ours_mb = run([cli, "new", "stl", model, "-o", os.path.join(tmp, "out.dvl")])
 theirs, theirs_mb = run(["/usr/bin/admesh", "-e", model])
 goal = 1.0 if form == "binary" else 0.8
-name = f"stl_new_vs_admesh_e/{form}_200000"
-print(f"{name:<60} {ours:>11.3f} ms admesh_ms={theirs:.4g} ratio={ours / theirs:.3g} goal={goal} "
-      f"peak_MB={ours_mb:.4g} admesh_peak_MB={theirs_mb:.4g}")
+for what, args in (("import", ["--print"]), ("import_and_save", ["-o", os.path.join(tmp, "out.dvl")])):
+    ours, ours_mb = run([cli, "new", "stl", model] + args)
+    name = f"stl_{what}_vs_admesh_e/{form}_200000"
+    print(f"{name:<60} {ours:>11.3f} ms admesh_ms={theirs:.4g} ratio={ours / theirs:.3g} goal={goal} "
+          f"peak_MB={ours_mb:.4g} admesh_peak_MB={theirs_mb:.4g}")
 PY
 done

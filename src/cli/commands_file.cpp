@@ -50,7 +50,11 @@ int CmdNew(Context& ctx, Args& args) {
   }
   int messagesBefore = ctx.host.messageCount;
   s.NewDocument(shape);
-  if (shape == 4 && ctx.host.messageCount != messagesBefore) return 1;  // refused; the message is out
+  // A refused model leaves the design without triangles (the message is out); a model imported with
+  // a note (degenerate triangles skipped) is saved.
+  if (shape == 4 && ctx.host.messageCount != messagesBefore &&
+      (!s.Doc().m_pBoneTree || s.Doc().m_pBoneTree->m_aTriangles.empty()))
+    return 1;
   if (save && !SaveFrom(s, out)) return 1;
   if (print) std::fputs(PrintDesign(s).c_str(), stdout);
   return 0;

@@ -76,7 +76,9 @@ int CDorvelDoc::ReadGeneratedNetwork() {
   // A run that wrote no node.txt keeps the network the user had.
   if (ReadTextFile(AppFile("node.txt"), nodeText) != 0) return 1;
   bool haveMembers = ReadTextFile(AppFile("member.txt"), memberText) == 0;
-  ReplaceNetwork(ParseGeneratedNetwork(nodeText, haveMembers ? &memberText : nullptr));
+  std::unique_ptr<CBoneTree> network = ParseGeneratedNetwork(nodeText, haveMembers ? &memberText : nullptr);
+  if (!network) return 1;  // a refused number keeps the network too
+  ReplaceNetwork(std::move(network));
   return haveMembers ? 0 : 1;
 }
 
@@ -158,7 +160,10 @@ int CDorvelDoc::ReadOptimisedMembers() {
   if (!m_pBoneTree) return -1;
   std::string content;
   if (ReadTextFile(AppFile("optmem.txt"), content) != 0) return 1;
-  m_pBoneTree->m_aSections = ParseOptimisedMembers(content);
+  std::string error;
+  std::vector<MemberSection> sections = ParseOptimisedMembers(content, &error);
+  if (!error.empty()) return 1;
+  m_pBoneTree->m_aSections = std::move(sections);
   return 0;
 }
 

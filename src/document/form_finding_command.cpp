@@ -148,6 +148,8 @@ std::vector<double> MemberSelfWeights(const CDorvelDoc& doc) {
     }
     plates = t.flangeType + 1.0;
   }
+  // Automatic solving lets the optimiser choose: two plates for a model over 8 m, else one.
+  if (automatic) plates = MetresPerUnit(doc) > 8.0 ? 2.0 : 1.0;
   std::unordered_map<uint64_t, double> sized;
   for (const MemberSection& s : tree.m_aSections)
     if (std::isfinite(s.size) && s.size > 0) sized[PairKey(s.node1, s.node2)] = s.size;
@@ -247,6 +249,7 @@ bool OnFormFinding(CDorvelDoc& doc) {
   doc.Host().BeginWaitCursor();
   const bool changed = ApplyFormFinding(doc, dialog.request, report);
   doc.Host().EndWaitCursor();
+  if (changed) doc.ReportStatus(report);
   doc.Host().MessageBox(report);
   return changed;
 }

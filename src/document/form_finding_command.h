@@ -48,7 +48,8 @@ class FormFindingDialog : public DialogModel {
 };
 
 // kN/m of each member's own weight as the optimiser reckons it: unit weight (opt.txt's rr, 77 kN/m3
-// without one) x plates x thickness x width (the member's sized width, else width 1).
+// without one) x plates x thickness x width (the member's sized width, else width 1); automatic solving
+// takes the optimiser's own section (50 mm plates 25 mm wide, two of them for a model over 8 m).
 std::vector<double> MemberSelfWeights(const CDorvelDoc& doc);
 
 // Reshapes the design as asked. On success the report says what was done (counts, largest move, the

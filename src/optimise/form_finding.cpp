@@ -70,7 +70,8 @@ std::vector<char> EdgeMembers(const CBoneTree& tree) {
     const BoneMember& m = tree.m_aMembers[k];
     if (!ValidMember(m, n)) continue;
     // A member between two supports holds nothing up, whatever its density.
-    if (IsFormSupport(tree, static_cast<size_t>(m.node1)) && IsFormSupport(tree, static_cast<size_t>(m.node2)))
+    if (IsFormSupport(tree, static_cast<size_t>(m.node1)) &&
+        IsFormSupport(tree, static_cast<size_t>(m.node2)))
       continue;
     auto it = sides.find(key(m.node1, m.node2));
     edge[k] = (it == sides.end() || it->second <= 1) ? 1 : 0;
@@ -351,6 +352,8 @@ FormFindingResult FindForm(const CBoneTree& tree, double metresPerUnit, const Fo
   for (size_t k = 0; k < q.size(); ++k) {
     if (q[k] == 0) continue;
     const BoneMember& m = tree.m_aMembers[k];
+    // Between two supports a member balances nothing; its density says nothing of its force.
+    if (index[static_cast<size_t>(m.node1)] < 0 && index[static_cast<size_t>(m.node2)] < 0) continue;
     const BoneNode &p1 = r.nodes[static_cast<size_t>(m.node1)], &p2 = r.nodes[static_cast<size_t>(m.node2)];
     const double len = std::sqrt((p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y) +
                                  (p1.z - p2.z) * (p1.z - p2.z)) *

@@ -47,7 +47,7 @@ struct FormFindingResult {
   int iterations = 0;       // solves with the one factorisation (more than one for shape-dependent loads)
   double largestMove = 0;   // m
   double totalLoad = 0;     // kN, the vertical load carried (downwards positive)
-  double largestForce = 0;  // kN, the largest |member force| of the found shape
+  double largestForce = 0;  // kN, the largest |member force| of the found shape (members with a free end)
   double densityScale = 1;  // the factor a rise put on the densities
 };
 

@@ -33,16 +33,6 @@ int Factorial32(int n) {
   return f;
 }
 
-bool InHole(double u, double v, const std::vector<Point3D>* holes) {
-  if (holes == nullptr) return false;
-  for (const Point3D& h : *holes) {
-    double du = u - h.x;
-    double dv = v - h.y;
-    if (std::sqrt(du * du + dv * dv) < h.z) return true;
-  }
-  return false;
-}
-
 // Random draws are rejected inside holes; a hole list that covers every draw would otherwise loop forever.
 constexpr int kMaxConsecutiveRejections = 1 << 20;
 
@@ -51,10 +41,11 @@ int SampleParameters(int count, const std::vector<Point3D>* holes, Accept accept
   int accepted = 0;
   int rejected = 0;
   RandomGenerator& random = SharedRandom();
+  const HoleIndex index = holes ? HoleIndex(*holes) : HoleIndex();
   while (accepted < count) {
     double u = random.Draw() / 32767.0;
     double v = random.Draw() / 32767.0;
-    if (InHole(u, v, holes)) {
+    if (index.Contains(u, v)) {
       if (++rejected >= kMaxConsecutiveRejections) break;
       continue;
     }
@@ -121,6 +112,11 @@ int CBezierPatch::Tessellate(int samples, const std::vector<Point3D>* holes) {
 
 int CBezierPatch::Tessellate(int samples, const std::vector<Point3D>* holes,
                              std::vector<std::unique_ptr<CFacet>>& recycle) {
+  return Tessellate(samples, holes ? HoleIndex(*holes) : HoleIndex(), recycle);
+}
+
+int CBezierPatch::Tessellate(int samples, const HoleIndex& holes,
+                             std::vector<std::unique_ptr<CFacet>>& recycle) {
   for (auto& f : facets) recycle.push_back(std::move(f));
   facets.clear();
   int k = samples - 1;
@@ -180,11 +176,11 @@ int CBezierPatch::Tessellate(int samples, const std::vector<Point3D>* holes,
   const std::vector<Point3D> centres = surfacePoints(mid, midSums, n);        // (c, r) at r * n + c
 
   std::vector<char> cornerHole((n + 1) * (n + 1), 0), centreHole(n * n, 0);
-  if (holes != nullptr && !holes->empty()) {
+  if (!holes.empty()) {
     for (size_t r = 0; r <= n; ++r)
-      for (size_t c = 0; c <= n; ++c) cornerHole[r * (n + 1) + c] = InHole(grid[c], grid[r], holes);
+      for (size_t c = 0; c <= n; ++c) cornerHole[r * (n + 1) + c] = holes.Contains(grid[c], grid[r]);
     for (size_t r = 0; r < n; ++r)
-      for (size_t c = 0; c < n; ++c) centreHole[r * n + c] = InHole(mid[c], mid[r], holes);
+      for (size_t c = 0; c < n; ++c) centreHole[r * n + c] = holes.Contains(mid[c], mid[r]);
   }
 
   facets.reserve(4 * n * n);

@@ -6,6 +6,7 @@
 
 #include "common/point3d.h"
 #include "surface/facet.h"
+#include "surface/hole_index.h"
 
 namespace vornak {
 
@@ -24,6 +25,8 @@ class CBezierPatch {
   // passes its previous tessellation; a drag re-tessellates the same number of facets every time).
   int Tessellate(int samples, const std::vector<Point3D>* holes,
                  std::vector<std::unique_ptr<CFacet>>& recycle);
+  // The same with the holes already indexed (the forms above index them first).
+  int Tessellate(int samples, const HoleIndex& holes, std::vector<std::unique_ptr<CFacet>>& recycle);
   // Random sampling from the shared generator; both clear `out` first and return its new size.
   int RandomSurfacePoints(int count, const std::vector<Point3D>* holes, std::vector<Point3D>& out) const;
   int RandomParameterPoints(int count, const std::vector<Point3D>* holes, std::vector<Point3D>& out) const;

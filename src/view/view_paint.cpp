@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/dorvel_doc.h"
+#include "surface/hole_index.h"
 #include "view/dorvel_view.h"
 #include "view/view_paint_common.h"
 
@@ -154,15 +155,8 @@ void CDorvelView::DrawPatchWireframe(Canvas& dc, const CBezierPatch& patch, int 
   // Holes are global; each patch tests them in its own parameters, as its tessellation does.
   const double ou = (k == 1 || k == 3) ? 0.5 : 0.0;
   const double ov = (k == 2 || k == 3) ? 0.5 : 0.0;
-  std::vector<Point3D> holes;
-  if (m_pDoc->m_pTreeInput)
-    for (const Point3D& h : m_pDoc->m_pTreeInput->avoidRegions)
-      holes.push_back({2.0 * (h.x - ou), 2.0 * (h.y - ov), 2.0 * h.z});
-  auto inHole = [&](double s, double t) {
-    for (const Point3D& h : holes)
-      if (std::sqrt((s - h.x) * (s - h.x) + (t - h.y) * (t - h.y)) < h.z) return true;
-    return false;
-  };
+  const HoleIndex holes =
+      m_pDoc->m_pTreeInput ? HoleIndex::ForPatch(m_pDoc->m_pTreeInput->avoidRegions, ou, ov) : HoleIndex();
   // A count of 1 gives each line its single sample at 0 instead of dividing by zero.
   auto param = [n](int i) { return n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0; };
 
@@ -180,7 +174,7 @@ void CDorvelView::DrawPatchWireframe(Canvas& dc, const CBezierPatch& patch, int 
           penDown = false;
           continue;
         }
-        if (j == 0 || !penDown || inHole(s, t)) {
+        if (j == 0 || !penDown || holes.Contains(s, t)) {
           dc.MoveTo(p.x, p.y);
           penDown = true;
         } else {

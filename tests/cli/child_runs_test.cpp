@@ -147,7 +147,7 @@ TEST_F(ChildRunsFixture, TwoOptimizeRunsInOneFolderEachGetTheirOwnSizing) {
     const auto ra = a.get(), rb = b.get();
     ASSERT_EQ(ra.code, 0) << ra.err;
     ASSERT_EQ(rb.code, 0) << rb.err;
-    // Each run takes 0.4 s, so one of the two waited.
+    // Each run takes 0.7 s, so one of the two waited.
     const std::string waiting = "waiting for another run in " + dir.string() + "\n";
     EXPECT_TRUE(ra.err.find(waiting) != std::string::npos || rb.err.find(waiting) != std::string::npos)
         << ra.err << rb.err;

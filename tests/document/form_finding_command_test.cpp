@@ -204,6 +204,12 @@ TEST_F(FormFindingFixture, SelfWeightFollowsTheOptimisersReckoning) {
   std::fclose(f);
   w = MemberSelfWeights(Doc());
   EXPECT_NEAR(w[0], 78.5 * 2 * 0.04 * 0.06, 1e-12);
+  // Automatic solving: the optimiser's section, two plates over 8 m of model, one below.
+  Doc().m_bAutoOptimize = 1;
+  Doc().m_pTreeInput->flangeType = 0;
+  EXPECT_NEAR(MemberSelfWeights(Doc())[0], 78.5 * 2 * 0.05 * 0.025, 1e-12);
+  Doc().m_pTreeInput->modelSize = {6, 6, 6};
+  EXPECT_NEAR(MemberSelfWeights(Doc())[0], 78.5 * 1 * 0.05 * 0.025, 1e-12);
 }
 
 }  // namespace

@@ -67,6 +67,26 @@ TEST_F(StlCli, RefusedFilesPrintTheMessageAndFail) {
   }
 }
 
+TEST_F(StlCli, SkippedTrianglesAreToldAndTheModelIsStillSaved) {
+  const std::string model = (dir / "deg.stl").string(), dvl = (dir / "deg.dvl").string();
+  WriteTextFile(model,
+                "solid d\nouter loop\nvertex 0 0 0\nvertex 0 0 0\nvertex 1 1 0\nendloop\n"
+                "outer loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendsolid d\n");
+  std::string out, err;
+  EXPECT_EQ(Run("new stl '" + model + "' -o '" + dvl + "'", out, err), 0) << err;
+  EXPECT_NE(err.find("1 degenerate triangle (a repeated corner or no area) was skipped"), std::string::npos)
+      << err;
+  ASSERT_EQ(Run("info '" + dvl + "' --json", out, err), 0) << err;
+  EXPECT_NE(out.find("\"triangles\": 1"), std::string::npos) << out;
+  // A word where a coordinate belongs refuses the file, naming the line.
+  WriteTextFile(model, "solid d\nouter loop\nvertex 0 0 blah\nvertex 1 0 0\nvertex 0 1 0\nendloop\n");
+  fs::remove(dvl);
+  EXPECT_EQ(Run("new stl '" + model + "' -o '" + dvl + "'", out, err), 1);
+  EXPECT_NE(err.find("line 3 (vertex 0 0 blah) holds \"blah\", which is not a number"), std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(dvl));
+}
+
 TEST_F(StlCli, ARelativeModelPathAndAMissingOne) {
   fs::copy_file(std::string(VORNAK_TEST_DATA) + "/stl/dome.stl", dir / "dome.stl");
   std::string out, err;

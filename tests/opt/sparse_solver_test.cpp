@@ -97,11 +97,12 @@ double RelativeError(const Eigen::VectorXd& x, const Eigen::VectorXd& ref) {
 }
 
 TEST(SparseSolver, SolvesAsADenseFactorisationDoes) {
-  for (bool grouped : {false, true}) {
-    TestMatrix m = GridMatrix(9, 7, 6, 1);
+  // A grid of groups, and a chain of them (a member split into elements: eliminated first).
+  for (int grouped : {0, 1, 2}) {
+    TestMatrix m = grouped == 2 ? GridMatrix(40, 1, 6, 1) : GridMatrix(9, 7, 6, 1);
     const int n = static_cast<int>(m.dense.rows());
     SparseSolver solver;
-    solver.Analyse(m.view(), grouped ? m.groups : std::vector<int>{});
+    solver.Analyse(m.view(), grouped > 0 ? m.groups : std::vector<int>{});
     ASSERT_TRUE(solver.Factorise(m.view())) << grouped;
     EXPECT_EQ(solver.pivots().equation, -1);
     Eigen::VectorXd b = Rhs(n), x(n);

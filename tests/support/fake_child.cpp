@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
       in >> a >> b;
       rows += std::to_string(i + 1) + " " + std::to_string(a) + " " + std::to_string(b) + " " + size + "\n";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Write("optmem.txt", rows);
     Write("message.txt", "echo\r\n");
   }

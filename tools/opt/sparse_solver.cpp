@@ -193,6 +193,66 @@ void GroupPattern(const SymmetricMatrix& m, const std::vector<int>& group, int n
   }
 }
 
+// Groups joined to at most two others (the inner nodes of subdivided members, the ends of chains) are
+// eliminated first, as a minimum-degree order would: each joins its two neighbours and leaves no other
+// fill. Returns them in elimination order; `rest` lists the others and rOuter / rInner their graph
+// after those eliminations (lower triangle with diagonal, numbered as in `rest`).
+std::vector<int> ChainsFirst(int ng, const std::vector<int>& gOuter, const std::vector<int>& gInner,
+                             std::vector<int>& rest, std::vector<int>& rOuter, std::vector<int>& rInner) {
+  std::vector<std::vector<int>> adj(ng);
+  for (int g = 0; g < ng; ++g) {
+    for (int k = gOuter[g]; k < gOuter[g + 1]; ++k) {
+      const int h = gInner[k];
+      if (h == g) continue;
+      adj[g].push_back(h);
+      adj[h].push_back(g);
+    }
+  }
+  std::vector<char> gone(ng, 0);
+  std::vector<int> queue, order;
+  for (int g = 0; g < ng; ++g) {
+    if (adj[g].size() <= 2) queue.push_back(g);
+  }
+  // Eliminating a group never raises a neighbour's degree, so a queued group stays eligible.
+  for (size_t q = 0; q < queue.size(); ++q) {
+    const int v = queue[q];
+    if (gone[v]) continue;
+    gone[v] = 1;
+    order.push_back(v);
+    const std::vector<int> near = adj[v];
+    for (size_t i = 0; i < near.size(); ++i) {
+      std::vector<int>& list = adj[near[i]];
+      list.erase(std::find(list.begin(), list.end(), v));
+      if (near.size() == 2) {
+        const int other = near[1 - i];
+        if (std::find(list.begin(), list.end(), other) == list.end()) list.push_back(other);
+      }
+      if (list.size() <= 2) queue.push_back(near[i]);
+    }
+    adj[v].clear();
+  }
+  std::vector<int> index(ng, -1);
+  rest.clear();
+  for (int g = 0; g < ng; ++g) {
+    if (!gone[g]) {
+      index[g] = static_cast<int>(rest.size());
+      rest.push_back(g);
+    }
+  }
+  rOuter.assign(rest.size() + 1, 0);
+  rInner.clear();
+  for (size_t c = 0; c < rest.size(); ++c) {
+    const size_t start = rInner.size();
+    rInner.push_back(static_cast<int>(c));
+    for (int h : adj[rest[c]]) {
+      if (index[h] > static_cast<int>(c)) rInner.push_back(index[h]);
+    }
+    std::sort(rInner.begin() + static_cast<std::ptrdiff_t>(start), rInner.end());
+    rOuter[c + 1] = static_cast<int>(rInner.size());
+  }
+  return order;
+}
+
 }  // namespace
 
 void SparseSolver::Analyse(const SymmetricMatrix& pattern, const std::vector<int>& groups) {
@@ -215,31 +275,34 @@ void SparseSolver::Analyse(const SymmetricMatrix& pattern, const std::vector<int
     for (int g : groups) ng = std::max(ng, g + 1);
   }
   if (ng > 0 && ng < s.n) {
-    // CHOLMOD orders the groups' graph (AMD, and METIS where it leaves less fill); each group's
-    // equations follow in their own order.
-    std::vector<int> gOuter, gInner;
+    // Chains first; CHOLMOD orders the graph of the other groups (AMD, and METIS where it leaves less
+    // fill); each group's equations follow in their own order.
+    std::vector<int> gOuter, gInner, rest, rOuter, rInner;
     GroupPattern(p, groups, ng, gOuter, gInner);
-    cholmod_sparse ga = Impl::View({ng, gOuter.data(), gInner.data(), nullptr});
-    s.common.nmethods = 2;
-    s.common.method[0].ordering = CHOLMOD_AMD;
-    s.common.method[1].ordering = CHOLMOD_METIS;
-    cholmod_factor* gf = cholmod_analyze(&ga, &s.common);
-    if (!gf) {
-      s.ThrowOnFailure();
-      throw std::bad_alloc();
+    std::vector<int> groupOrder = ChainsFirst(ng, gOuter, gInner, rest, rOuter, rInner);
+    std::vector<int>().swap(gOuter);
+    std::vector<int>().swap(gInner);
+    if (!rest.empty()) {
+      cholmod_sparse ga = Impl::View({static_cast<int>(rest.size()), rOuter.data(), rInner.data(), nullptr});
+      s.common.nmethods = 2;
+      s.common.method[0].ordering = CHOLMOD_AMD;
+      s.common.method[1].ordering = CHOLMOD_METIS;
+      cholmod_factor* gf = cholmod_analyze(&ga, &s.common);
+      if (!gf) {
+        s.ThrowOnFailure();
+        throw std::bad_alloc();
+      }
+      const int* gp = static_cast<const int*>(gf->Perm);
+      for (size_t k = 0; k < rest.size(); ++k) groupOrder.push_back(rest[gp[k]]);
+      cholmod_free_factor(&gf, &s.common);
     }
     std::vector<int> firstEq(ng + 1, 0), eqs(s.n);
     for (int e = 0; e < s.n; ++e) ++firstEq[groups[e] + 1];
     for (int g = 0; g < ng; ++g) firstEq[g + 1] += firstEq[g];
     std::vector<int> at(firstEq.begin(), firstEq.end() - 1);
     for (int e = 0; e < s.n; ++e) eqs[at[groups[e]]++] = e;
-    const int* gp = static_cast<const int*>(gf->Perm);
     perm.reserve(s.n);
-    for (int k = 0; k < ng; ++k) {
-      const int g = gp[k];
-      perm.insert(perm.end(), eqs.begin() + firstEq[g], eqs.begin() + firstEq[g + 1]);
-    }
-    cholmod_free_factor(&gf, &s.common);
+    for (int g : groupOrder) perm.insert(perm.end(), eqs.begin() + firstEq[g], eqs.begin() + firstEq[g + 1]);
     s.common.nmethods = 1;
     s.common.method[0].ordering = CHOLMOD_GIVEN;
   }

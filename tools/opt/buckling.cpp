@@ -44,12 +44,13 @@ namespace {
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Triplet = Eigen::Triplet<double, int>;
 
-// The one place where the buckling analysis factorises K = P^T L L^T P and solves with its halves; the
-// Lanczos iteration makes some 40 pairs of half solves with one factor. The subdivided members make long
-// chains of 6 x 6 blocks whose supernodes are too small for dense kernels: up to about 250,000 equations
-// Eigen's simplicial factor on a node-by-node AMD order solves faster (the 5,041-node grid's buckling
-// analysis 4.5 times one linear analysis, against 8 to 11 with CHOLMOD), above it CHOLMOD's supernodal one
-// through SparseSolver (on 935,000 equations 8.0 s against 9.9 s).
+// The one place where the buckling analysis factorises K = P^T L L^T P and solves with its halves. Eigen's
+// simplicial factor on a node-by-node AMD order, not CHOLMOD's supernodal one: the subdivided members make
+// long chains of 6 x 6 blocks, whose supernodes are too small for the dense kernels, and the Lanczos
+// iteration's 40-odd half solves ran about three times faster this way on the 5,041-node grid (its whole
+// buckling analysis 4 to 5 times one linear analysis instead of 11). From BucklingInput::supernodalFrom
+// equations on the supernodal factor wins (whole run of opt.exe on the 19,881-node shell, 0.8 million
+// buckling equations: 9.4 s against 10.1 s; on the 50,176-node shell, 2.1 million: 29 s against 37.5 s).
 class SymmetricFactor {
  public:
   // groups: the node of each equation; nodes are ordered, each node's equations kept together.

@@ -26,7 +26,7 @@ struct BucklingInput {
   double shear = 0.0;
   int divisions = 4;            // elements per member
   int modes = 4;                // critical load factors wanted
-  int supernodalFrom = 250000;  // equations from which CHOLMOD's supernodal factor is used
+  int supernodalFrom = 400000;  // equations from which CHOLMOD's supernodal factor is used
 };
 
 struct BucklingResult {

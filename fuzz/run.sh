@@ -8,7 +8,9 @@ secs=${1:-60}
 out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $out -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNAK_FUZZ=ON \
   -DVORNAK_WITH_QT=OFF -DVORNAK_TESTS=OFF -DVORNAK_TOOLS=ON >/dev/null
-cmake --build $out --target all_fuzzers -j "$(nproc)" >/dev/null
+# A failed build says why instead of ending the run without a word.
+cmake --build $out --target all_fuzzers -j "$(nproc)" >"$out/build.log" 2>&1 || {
+  grep -E "error|FAILED" "$out/build.log" | head -20 >&2; echo "fuzz targets failed to build (see $out/build.log)" >&2; exit 1; }
 "$root/fuzz/make_seeds.sh" "$out/seeds"
 
 failed=0

@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SizingResult r = RunSizing(setup, [](const std::string&) {});
   if (r.stop == StopReason::kFailed) return 0;  // the program writes no result files then
   FormatOptMem(p.structure, r);
-  FormatViolations(p.structure, r);
-  FormatPara(p, r);
+  FormatViolations(p.structure, r, p.params.lcrmin);
+  FormatPara(r);
+  FormatChecks(p.structure, r);
+  FormatBuckling(r);
   FormatDisplacements(r);
   FormatForces(p.structure, r);
   return 0;

@@ -58,6 +58,8 @@ const BrokenInput kBroken[] = {
     {"NegativeModulus", "opt.txt",
      [](const std::string& s) { return "-1 0.3 0\t/eee,dmu,rr" + s.substr(s.find("\r\n")); },
      "opt.txt line 1: Young's modulus eee must be positive"},
+    {"NegativeMinimumCriticalFactor", "opt.txt", [](const std::string& s) { return s + "-1\t:lcrmin\r\n"; },
+     "the minimum critical load factor lcrmin must not be negative, it is -1"},
     {"ThreePlates", "opt.txt", [](const std::string& s) { return Replace(s, "1\t:nplate", "3\t:nplate"); },
      "opt.txt line 11: the number of plates nplate must be 1 or 2"},
     {"WidthsShrink", "dv.txt", [](const std::string&) { return std::string("0.001 0.05 0.04 0.06"); },

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 #include "common/number_format.h"
@@ -91,7 +92,14 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
     b.shear = shear;
     b.divisions = in.bucklingDivisions;
     b.modes = in.bucklingModes;
-    buckling = AnalyseBuckling(b);
+    try {
+      buckling = AnalyseBuckling(b);
+    } catch (const std::bad_alloc&) {
+      // The sizing stands; only the stability check is missing, and message.txt says so.
+      buckling = BucklingResult{};
+      buckling.compression = true;
+      buckling.failure = "not enough memory for the buckling analysis";
+    }
   };
   for (int round = 0;; ++round) {
     const double t = in.thickness * scale;

@@ -133,7 +133,15 @@ namespace {
 // A design of about 10 MB: 400,000 small avoid holes scattered over the surface at patch number 100.
 // Opening it tessellates the surface; the first paint draws the wireframe around the holes.
 std::string HoleHeavyDesign() {
-  static std::string path;
+  // Removed when the benchmark program ends.
+  static struct File {
+    std::string path;
+    ~File() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+  } file;
+  std::string& path = file.path;
   if (!path.empty()) return path;
   path = (std::filesystem::temp_directory_path() / ("vornak_holes_" + std::to_string(::getpid()) + ".dvl"))
              .string();

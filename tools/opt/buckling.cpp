@@ -14,6 +14,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "sparse_solver.h"
+
 namespace vornak::opt {
 
 void LocalGeometricStiffness(double n, const SectionProps& s, double L, double k[144]) {
@@ -46,14 +48,20 @@ using Triplet = Eigen::Triplet<double, int>;
 // simplicial factor on a node-by-node AMD order, not CHOLMOD's supernodal one: the subdivided members make
 // long chains of 6 x 6 blocks, whose supernodes are too small for the dense kernels, and the Lanczos
 // iteration's 40-odd half solves ran about three times faster this way on the 5,041-node grid (its whole
-// buckling analysis 4 to 5 times one linear analysis instead of 11). SparseSolver's LowerSolve and
-// UpperSolve fit here unchanged should that change.
+// buckling analysis 4 to 5 times one linear analysis instead of 11). From BucklingInput::supernodalFrom
+// equations on the supernodal factor wins (whole run of opt.exe on the 19,881-node shell, 0.8 million
+// buckling equations: 9.4 s against 10.1 s; on the 50,176-node shell, 2.1 million: 29 s against 37.5 s).
 class SymmetricFactor {
  public:
-  // groups: the node of each equation; nodes are ordered by AMD on their own graph, each node's equations
-  // kept together.
-  bool Factorise(const SpMat& lower, const std::vector<int>& groups) {
+  // groups: the node of each equation; nodes are ordered, each node's equations kept together.
+  bool Factorise(const SpMat& lower, const std::vector<int>& groups, int supernodalFrom) {
     const int n = static_cast<int>(lower.rows());
+    supernodal_ = n >= supernodalFrom;
+    if (supernodal_) {
+      const SymmetricMatrix m{n, lower.outerIndexPtr(), lower.innerIndexPtr(), lower.valuePtr()};
+      sparse_.Analyse(m, groups);
+      return sparse_.Factorise(m);
+    }
     int ng = 0;
     for (int g : groups) ng = std::max(ng, g + 1);
     std::vector<Triplet> trip;
@@ -91,18 +99,22 @@ class SymmetricFactor {
   }
   // y = L^-1 P x
   void LowerSolve(const double* in, double* out, int n) const {
+    if (supernodal_) return sparse_.LowerSolve(in, out);
     Eigen::Map<Eigen::VectorXd> y(out, n);
     y = perm_ * Eigen::Map<const Eigen::VectorXd>(in, n);
     llt_.matrixL().solveInPlace(y);
   }
   // y = P^T L^-T x
   void UpperSolve(const double* in, double* out, int n) const {
+    if (supernodal_) return sparse_.UpperSolve(in, out);
     Eigen::Map<Eigen::VectorXd> y(out, n);
     Eigen::VectorXd t = llt_.matrixU().solve(Eigen::Map<const Eigen::VectorXd>(in, n));
     y = perm_.inverse() * t;
   }
 
  private:
+  bool supernodal_ = false;
+  mutable SparseSolver sparse_;
   Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> perm_;
   Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>> llt_;
 };
@@ -276,7 +288,7 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
     }
   }
   SymmetricFactor factor;
-  if (!factor.Factorise(k, nodeOfEq)) {
+  if (!factor.Factorise(k, nodeOfEq, in.supernodalFrom)) {
     res.failure = "the stiffness of the subdivided structure could not be factorised";
     return res;
   }

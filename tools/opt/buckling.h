@@ -24,8 +24,9 @@ struct BucklingInput {
   const std::vector<Point3D>* loadsLocal = nullptr;  // uniform load along each member, local axes, kN/m
   double youngs = 0.0;
   double shear = 0.0;
-  int divisions = 4;  // elements per member
-  int modes = 4;      // critical load factors wanted
+  int divisions = 4;            // elements per member
+  int modes = 4;                // critical load factors wanted
+  int supernodalFrom = 400000;  // equations from which CHOLMOD's supernodal factor is used
 };
 
 struct BucklingResult {

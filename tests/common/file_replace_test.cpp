@@ -219,7 +219,9 @@ TEST_F(SaveTargets, AFullDiskAtAnyStageKeepsTheOldFileByteIdentical) {
       EXPECT_EQ(Bytes(P("keep.dvl")), old);
       EXPECT_EQ(Stat(P("keep.dvl")).st_ino, inode);
       EXPECT_EQ(Stat(P("keep.dvl")).st_mode & 07777, 0640u);
-      if (hardLinked) EXPECT_EQ(Bytes(P("other.dvl")), old);
+      if (hardLinked) {
+        EXPECT_EQ(Bytes(P("other.dvl")), old);
+      }
       EXPECT_EQ(Leftovers({"keep.dvl", "other.dvl"}), std::vector<std::string>{});
     }
   }

@@ -47,7 +47,9 @@ TEST(AutomaticMode, ReportMessageAndSectionsAgree) {
       EXPECT_NE(msg.find("Sections: one plate"), std::string::npos) << msg;
       EXPECT_EQ(report.find("Double flange"), std::string::npos) << report;
     }
-    if (row[0] == 1.0) EXPECT_NE(report.find(c.depthLine), std::string::npos) << report;
+    if (row[0] == 1.0) {
+      EXPECT_NE(report.find(c.depthLine), std::string::npos) << report;
+    }
     // The sections computed are those stated: check.txt's widths are para.txt's.
     for (const auto& r : ReadRows(f.file("check.txt"), true)) {
       EXPECT_TRUE(std::fabs(r[3] - row[2]) < 1e-6 || std::fabs(r[3] - row[3]) < 1e-6 ||

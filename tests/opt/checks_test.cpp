@@ -269,7 +269,9 @@ TEST(CheckFile, HoldsEveryCheckPerMember) {
       }
     }
     EXPECT_NEAR(Column(o, static_cast<int>(j), "ratio"), largest, 1e-6 * largest + 1e-12);
-    if (largest > 0.0) EXPECT_EQ(Governing(o, static_cast<int>(j)), name);
+    if (largest > 0.0) {
+      EXPECT_EQ(Governing(o, static_cast<int>(j)), name);
+    }
     const double n = Column(o, static_cast<int>(j), "N_Ed");
     const double chi = Column(o, static_cast<int>(j), "chi");
     if (n < 0.0) {

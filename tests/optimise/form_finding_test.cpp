@@ -284,7 +284,9 @@ TEST(FormFinding, FreeModeBalancesEveryNodeForEitherSignAndBothDensities) {
       const BoneNode& centre = r.nodes[(m / 2) * (m + 1) + m / 2];
       EXPECT_EQ(centre.z < 0.05 * m / 2, !stand);
       for (size_t i = 0; i < t.m_aNodes.size(); ++i)
-        if (IsFormSupport(t, i)) EXPECT_EQ(r.nodes[i], t.m_aNodes[i]);
+        if (IsFormSupport(t, i)) {
+          EXPECT_EQ(r.nodes[i], t.m_aNodes[i]);
+        }
     }
 }
 
@@ -315,7 +317,9 @@ TEST(FormFinding, AreaLoadsFollowTheFoundShape) {
     }
     EXPECT_LT(LargestResidual(t, r.nodes, s, std::vector<double>(t.m_aMembers.size(), 4.0), p), 1e-8);
     EXPECT_NEAR(r.totalLoad, inner, 1e-9 * inner);
-    if (plan) EXPECT_NEAR(inner, load * s * s * (m - 1) * (m - 1) / (m * m), 1e-9);
+    if (plan) {
+      EXPECT_NEAR(inner, load * s * s * (m - 1) * (m - 1) / (m * m), 1e-9);
+    }
   }
 }
 

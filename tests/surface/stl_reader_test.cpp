@@ -152,7 +152,9 @@ TEST(StlAscii, AVertexTokenThatIsNotANumberRefusesTheFileWithItsLine) {
     EXPECT_EQ(error.line, c.line) << c.text;
     EXPECT_EQ(error.text, c.shown) << c.text;
     EXPECT_EQ(error.token, c.token) << c.text;
-    if (c.result < 0) EXPECT_TRUE(polygons.empty() && normals.empty());
+    if (c.result < 0) {
+      EXPECT_TRUE(polygons.empty() && normals.empty());
+    }
   }
 }
 

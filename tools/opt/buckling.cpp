@@ -150,29 +150,6 @@ class GeometricOp {
   const Eigen::SparseMatrix<double, Eigen::RowMajor, int>& a_;
 };
 
-// Element matrix to global axes: B_IJ = R^T K_IJ R per 3 x 3 block.
-void ToGlobal(const double kl[144], const double r[9], double kg[144]) {
-  for (int bi = 0; bi < 4; ++bi) {
-    for (int bj = 0; bj < 4; ++bj) {
-      double t[9];
-      for (int a = 0; a < 3; ++a) {
-        for (int c = 0; c < 3; ++c) {
-          double sum = 0.0;
-          for (int b = 0; b < 3; ++b) sum += kl[(bi * 3 + a) * 12 + bj * 3 + b] * r[b * 3 + c];
-          t[a * 3 + c] = sum;
-        }
-      }
-      for (int a = 0; a < 3; ++a) {
-        for (int c = 0; c < 3; ++c) {
-          double sum = 0.0;
-          for (int b = 0; b < 3; ++b) sum += r[b * 3 + a] * t[b * 3 + c];
-          kg[(bi * 3 + a) * 12 + bj * 3 + c] = sum;
-        }
-      }
-    }
-  }
-}
-
 }  // namespace
 
 BucklingResult AnalyseBuckling(const BucklingInput& in) {
@@ -243,14 +220,14 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
     const double len = frames[j].length / parts[j];
     MemberRotation(frames[j], r);
     LocalStiffness(in.youngs, in.shear, (*in.sections)[j], len, kl);
-    ToGlobal(kl, r, kglob);
+    ElementToGlobal(kl, r, kglob);
     for (int k = 0; k < parts[j]; ++k) {
       int dofs[12];
       const int a = nodeOf(j, k), b = nodeOf(j, k + 1);
       for (int p = 0; p < 12; ++p) dofs[p] = eq[static_cast<size_t>(p < 6 ? a : b) * 6 + p % 6];
       LocalGeometricStiffness(axialAt(j, k), (*in.sections)[j], len, kgl);
       double kgg[144];
-      ToGlobal(kgl, r, kgg);
+      ElementToGlobal(kgl, r, kgg);
       for (int p = 0; p < 12; ++p) {
         for (int q = 0; q < 12; ++q) {
           const int row = dofs[p], col = dofs[q];
@@ -331,7 +308,7 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
     const double len = frames[j].length / parts[j];
     MemberRotation(frames[j], r);
     LocalStiffness(in.youngs, in.shear, (*in.sections)[j], len, kl);
-    ToGlobal(kl, r, kglob);
+    ElementToGlobal(kl, r, kglob);
     double energy = 0.0;
     for (int k = 0; k < parts[j]; ++k) {
       double u[12];

@@ -40,6 +40,28 @@ SectionProps PlateSection(double width, double thickness, int plates, double pla
   return s;
 }
 
+void ElementToGlobal(const double kl[144], const double r[9], double kg[144]) {
+  for (int bi = 0; bi < 4; ++bi) {
+    for (int bj = 0; bj < 4; ++bj) {
+      double t[9];
+      for (int a = 0; a < 3; ++a) {
+        for (int c = 0; c < 3; ++c) {
+          double sum = 0.0;
+          for (int b = 0; b < 3; ++b) sum += kl[(bi * 3 + a) * 12 + bj * 3 + b] * r[b * 3 + c];
+          t[a * 3 + c] = sum;
+        }
+      }
+      for (int a = 0; a < 3; ++a) {
+        for (int c = 0; c < 3; ++c) {
+          double sum = 0.0;
+          for (int b = 0; b < 3; ++b) sum += r[b * 3 + a] * t[b * 3 + c];
+          kg[(bi * 3 + a) * 12 + bj * 3 + c] = sum;
+        }
+      }
+    }
+  }
+}
+
 void LocalStiffness(double E, double G, const SectionProps& s, double L, double k[144]) {
   std::fill(k, k + 144, 0.0);
   auto set = [&](int i, int j, double v) {
@@ -477,26 +499,7 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
     const MemberFrame& f = s.frames[j];
     LocalStiffness(s.youngs, s.shear, sections[j], f.length, kl);
     Rotation(f, r);
-    // kg = T^T kl T, block by block: B_IJ = R^T K_IJ R.
-    for (int bi = 0; bi < 4; ++bi) {
-      for (int bj = 0; bj < 4; ++bj) {
-        double t[9];
-        for (int a = 0; a < 3; ++a) {
-          for (int c = 0; c < 3; ++c) {
-            double sum = 0.0;
-            for (int b = 0; b < 3; ++b) sum += kl[(bi * 3 + a) * 12 + bj * 3 + b] * r[b * 3 + c];
-            t[a * 3 + c] = sum;
-          }
-        }
-        for (int a = 0; a < 3; ++a) {
-          for (int c = 0; c < 3; ++c) {
-            double sum = 0.0;
-            for (int b = 0; b < 3; ++b) sum += r[b * 3 + a] * t[b * 3 + c];
-            kg[(bi * 3 + a) * 12 + bj * 3 + c] = sum;
-          }
-        }
-      }
-    }
+    ElementToGlobal(kl, r, kg);
     const int* slot = s.slots.data() + static_cast<size_t>(j) * 144;
     for (int p = 0; p < 144; ++p) {
       if (slot[p] >= 0) values[slot[p]] += kg[p];

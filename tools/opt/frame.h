@@ -113,6 +113,9 @@ void LocalStiffness(double youngs, double shear, const SectionProps& s, double l
 // q L / 2 at each end and the fixed-end moments q L^2 / 12, in the order of LocalStiffness.
 void UniformLoadNodalForces(const Point3D& qLocal, double length, double p[12]);
 
+// An element matrix in global axes, kg = T^T kl T, block by block: B_IJ = R^T K_IJ R.
+void ElementToGlobal(const double kl[144], const double r[9], double kg[144]);
+
 // Rows e1, e2, e3 of a member's axes: local = R * global.
 void MemberRotation(const MemberFrame& f, double r[9]);
 

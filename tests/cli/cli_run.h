@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/text_append.h"
 #include "common/text_file.h"
 
 namespace vornak::testing_cli {
@@ -33,7 +34,7 @@ inline Run Cli(const std::vector<std::string>& args, const std::string& appDir =
                  ("vornak_cli_run_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
   std::string cmd = (appDir.empty() ? std::string() : "VORNAK_APPDIR=" + Quote(appDir) + " ") +
                     Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli");
-  for (const auto& a : args) cmd += " " + Quote(a);
+  for (const auto& a : args) Append(cmd, " ", Quote(a));
   cmd += " >" + Quote(tmp.string() + ".out") + " 2>" + Quote(tmp.string() + ".err");
   Run r;
   int status = std::system(cmd.c_str());

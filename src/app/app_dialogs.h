@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dialog_model.h"
+#include "surface/initial_shapes.h"
 
 namespace vornak {
 
@@ -15,7 +16,7 @@ class InitialShapeDialog : public DialogModel {
   void OnChoice(int shape) { choice = shape; }
   static constexpr const char* kLabels[5] = {"Vault Surface", "Dome Surface", "Torus Surface",
                                              "Twisted Surface", "from STL file"};
-  int choice = -1;  // 0 vault, 1 dome, 2 torus, 3 twisted, 4 STL
+  int choice = -1;  // an InitialShapeKind; -1 none
 };
 
 class EnvironmentSettingDialog : public DialogModel {

@@ -27,7 +27,8 @@ int CmdNew(Context& ctx, Args& args) {
   std::string shapeName = args.Positional("shape");
   int shape = ShapeByName(shapeName);
   // The STL model answers the file choice, as a full path like the dialog gives.
-  std::string model = shape == 4 ? std::filesystem::absolute(args.Positional("MODEL.stl")).string() : "";
+  std::string model =
+      shape == kShapeStl ? std::filesystem::absolute(args.Positional("MODEL.stl")).string() : "";
   args.Done();
   if (!print && !save) throw UsageError{"give --print or -o FILE.dvl"};
   Session s(ctx.profile, ctx.host, ctx.appDir);
@@ -42,7 +43,7 @@ int CmdNew(Context& ctx, Args& args) {
     s.App().m_nControlU = u;
     s.App().m_nControlV = v;
   }
-  if (shape == 4) {
+  if (shape == kShapeStl) {
     ctx.host.fileAnswer = [&model](const FileChoice&, std::string& path) {
       path = model;
       return true;
@@ -52,7 +53,7 @@ int CmdNew(Context& ctx, Args& args) {
   s.NewDocument(shape);
   // A refused model leaves the design without triangles (the message is out); a model imported with
   // a note (degenerate triangles skipped) is saved.
-  if (shape == 4 && ctx.host.messageCount != messagesBefore &&
+  if (shape == kShapeStl && ctx.host.messageCount != messagesBefore &&
       (!s.Doc().m_pBoneTree || s.Doc().m_pBoneTree->m_aTriangles.empty()))
     return 1;
   if (save && !SaveFrom(s, out)) return 1;

@@ -137,13 +137,13 @@ InitialShape BuildInitialShape(int shape, int uN, int vN, int samples, int edgeC
   InitialShape result;
   result.edgeConstraint = edgeConstraint;
   // The degrees come from the user's settings; outside their range the shapes are not defined.
-  if (shape < 0 || shape > 3 || uN < 3 || uN > 10 || vN < 3 || vN > 10) return result;
+  if (shape < kShapeVault || shape > kShapeTwisted || uN < 3 || uN > 10 || vN < 3 || vN > 10) return result;
   result.surface = std::make_unique<CSurfaceMesh>(2, 2, uN, vN);
   CSurfaceMesh& s = *result.surface;
   const int cols = s.Cols();
   const int M = s.Rows() - 1;
-  if (shape == 0 || shape == 3) {
-    if (shape == 0)
+  if (shape == kShapeVault || shape == kShapeTwisted) {
+    if (shape == kShapeVault)
       BuildVault(s);
     else
       BuildTwisted(s);
@@ -152,7 +152,7 @@ InitialShape BuildInitialShape(int shape, int uN, int vN, int samples, int edgeC
     for (int c = 0; c < cols; ++c) result.edgePoints.push_back(c);
     for (int c = 0; c < cols; ++c) result.edgePoints.push_back(M * cols + c);
   } else {
-    BuildRound(s, uN, vN, shape == 1, result.linkTags);
+    BuildRound(s, uN, vN, shape == kShapeDome, result.linkTags);
     result.keepConnections = 1;
     result.edgeConstraint = 0;
   }

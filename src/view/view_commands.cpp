@@ -82,17 +82,17 @@ bool CDorvelView::HasCheckMark(int id) {
 bool CDorvelView::IsCommandChecked(int id) const {
   switch (id) {
     case ID_VIEW_ROTATE:
-      return editMode == 0;
+      return editMode == kModeViewRotate;
     case ID_SHAPE_EDIT_AREA:
-      return editMode == 2;
+      return editMode == kModeShapeEditByArea;
     case ID_GRID_XY:
-      return workplanePlane == 0;
+      return workplanePlane == kPlaneXY;
     case ID_GRID_XZ:
-      return workplanePlane == 1;
+      return workplanePlane == kPlaneXZ;
     case ID_GRID_YZ:
-      return workplanePlane == 2;
+      return workplanePlane == kPlaneYZ;
     case ID_SHAPE_EDIT_POINT:
-      return editMode == 3;
+      return editMode == kModeShapeEditByPoint;
     case ID_SHADE_SURFACE:
       return showShadedSurface != 0;
     case ID_SHOW_BONE:
@@ -100,7 +100,7 @@ bool CDorvelView::IsCommandChecked(int id) const {
     case ID_SHOW_OPTIMIZED:
       return showOptimisedMembers != 0;
     case ID_LOAD_EDIT_MODE:
-      return editMode == 6;
+      return editMode == kModeLoadEdit;
     case ID_SHOW_CONTROL_MESH:
       return showControlMesh != 0;
     case ID_SHOW_LOAD:
@@ -108,16 +108,19 @@ bool CDorvelView::IsCommandChecked(int id) const {
     case ID_SELECT_OPENED_SURFACE:
       return showOpenedSurfaces != 0;
     case ID_ADD_HOLE:
-      return editMode == 7;
+      return editMode == kModeAddHole;
     default:
       return false;
   }
 }
 
-bool CDorvelView::LoadCommandsEnabled() const { return editMode == 6 && m_pDoc && m_pDoc->m_nPicked != -1; }
+bool CDorvelView::LoadCommandsEnabled() const {
+  return editMode == kModeLoadEdit && m_pDoc && m_pDoc->m_nPicked != -1;
+}
 
 void CDorvelView::SetEditMode(int mode) {
-  const bool fresh = mode == 2 || mode == 3 || mode == 6 || (mode >= 11 && mode <= 17);
+  const bool fresh = mode == kModeShapeEditByArea || mode == kModeShapeEditByPoint || mode == kModeLoadEdit ||
+                     (mode >= kModeAddMember && mode <= kModeRemoveTriangle);
   if (fresh && m_pDoc) m_pDoc->ClearSelection();
   if (fresh) pointPicked = 0;
   editMode = mode;
@@ -143,7 +146,7 @@ bool CDorvelView::OnCommand(int id) {
   };
   switch (id) {
     case ID_ZOOM:
-      SetEditMode(4);
+      SetEditMode(kModeZoomWindow);
       break;
     case ID_ZOOM_UP:
       ZoomStep(0.4);
@@ -158,10 +161,10 @@ bool CDorvelView::OnCommand(int id) {
       Repaint();
       break;
     case ID_PAN:
-      SetEditMode(5);
+      SetEditMode(kModePan);
       break;
     case ID_VIEW_ROTATE:
-      SetEditMode(0);
+      SetEditMode(kModeViewRotate);
       break;
     case ID_VIEW_ROTATE_HEAD:
     case ID_ROTATE_LEFT:
@@ -184,11 +187,11 @@ bool CDorvelView::OnCommand(int id) {
     case ID_VIEW_PLAN_XY:
     case ID_VIEW_ELEV_XZ:
     case ID_VIEW_ELEV_YZ:
-      StandardView(id == ID_VIEW_PLAN_XY ? 0 : id == ID_VIEW_ELEV_XZ ? 1 : 2);
+      StandardView(id == ID_VIEW_PLAN_XY ? kPlaneXY : id == ID_VIEW_ELEV_XZ ? kPlaneXZ : kPlaneYZ);
       Repaint();
       break;
     case ID_SHAPE_EDIT_AREA:
-      SetEditMode(2);
+      SetEditMode(kModeShapeEditByArea);
       break;
     case ID_GRID_XY:
     case ID_GRID_XZ:
@@ -204,7 +207,7 @@ bool CDorvelView::OnCommand(int id) {
       Repaint();
       break;
     case ID_SHAPE_EDIT_POINT:
-      SetEditMode(3);
+      SetEditMode(kModeShapeEditByPoint);
       if (m_pDoc) m_pDoc->m_nPicked = -1;
       break;
     case ID_SHADE_SURFACE:
@@ -227,19 +230,19 @@ bool CDorvelView::OnCommand(int id) {
       break;
     case ID_LOAD_EDIT_MODE:
       showLoads = 1;
-      SetEditMode(6);
+      SetEditMode(kModeLoadEdit);
       break;
     case ID_ADD_HOLE:
-      SetEditMode(7);
+      SetEditMode(kModeAddHole);
       break;
     case ID_ADD_OPENED_SURFACE:
     case ID_REMOVE_OPENED_SURFACE:
       showOpenedSurfaces = 1;
-      SetEditMode(id == ID_ADD_OPENED_SURFACE ? 8 : 9);
+      SetEditMode(id == ID_ADD_OPENED_SURFACE ? kModeAddOpenedSurface : kModeRemoveOpenedSurface);
       break;
     case ID_SET_WIND_DIRECTION:
       triangleCount = 0;
-      SetEditMode(10);
+      SetEditMode(kModeSetWindDirection);
       break;
     case ID_REMOVE_MEMBER:
     case ID_ADD_MEMBER:
@@ -247,17 +250,17 @@ bool CDorvelView::OnCommand(int id) {
     case ID_REMOVE_NODE:
     case ID_ADD_FREE_NODE:
       triangleCount = 0;
-      SetEditMode(id == ID_REMOVE_MEMBER ? 12
-                  : id == ID_ADD_MEMBER  ? 11
-                  : id == ID_ADD_NODE    ? 13
-                  : id == ID_REMOVE_NODE ? 15
-                                         : 14);
+      SetEditMode(id == ID_REMOVE_MEMBER ? kModeRemoveMember
+                  : id == ID_ADD_MEMBER  ? kModeAddMember
+                  : id == ID_ADD_NODE    ? kModeAddNodeOnSurface
+                  : id == ID_REMOVE_NODE ? kModeRemoveNode
+                                         : kModeAddFreeNode);
       break;
     case ID_ADD_TRIANGLE:
     case ID_REMOVE_TRIANGLE:
       triangleCount = 0;
       showOpenedSurfaces = 1;
-      SetEditMode(id == ID_ADD_TRIANGLE ? 16 : 17);
+      SetEditMode(id == ID_ADD_TRIANGLE ? kModeAddTriangle : kModeRemoveTriangle);
       break;
     case ID_WORKPLANE_SETTINGS:
       if (m_pDoc) OnWorkplaneSettings(m_pDoc->Host());

@@ -20,20 +20,20 @@ class InitialShapeWindow : public ModelDialog {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     QPushButton* first = nullptr;
-    for (int shape = 0; shape < 5; ++shape) {
+    for (int shape = kShapeVault; shape <= kShapeStl; ++shape) {
       auto* button = new QPushButton;
       button->setObjectName(QString("shape%1").arg(shape));
       // Return chooses the button that has the focus.
       button->setAutoDefault(true);
-      if (shape == 0) first = button;
-      if (shape < 4) {
+      if (shape == kShapeVault) first = button;
+      if (shape != kShapeStl) {
         QPixmap picture = ShapePicture(shape);
         button->setIcon(QIcon(picture));
         button->setIconSize(picture.size());
       } else {
         button->setText("STL");
-        button->setMinimumHeight(ShapePicture(0).height() + 10);
-        button->setMinimumWidth(ShapePicture(0).width() / 2 + 10);
+        button->setMinimumHeight(ShapePicture(kShapeVault).height() + 10);
+        button->setMinimumWidth(ShapePicture(kShapeVault).width() / 2 + 10);
       }
       button->setAccessibleName(InitialShapeDialog::kLabels[shape]);
       auto* label = new QLabel(InitialShapeDialog::kLabels[shape]);

@@ -9,7 +9,7 @@ namespace vornak {
 
 // The toolbar image of a command; a null icon for commands without one.
 QIcon CommandIcon(int id);
-// The picture of an initial shape (0 vault, 1 dome, 2 torus, 3 twisted), drawn from the surface itself.
+// The picture of an initial shape (an InitialShapeKind with a surface), drawn from the surface itself.
 QPixmap ShapePicture(int shape);
 QIcon ApplicationIcon();
 QPixmap ApplicationPixmap(int size);

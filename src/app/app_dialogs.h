@@ -9,13 +9,12 @@
 
 namespace vornak {
 
-// Five choice buttons and Cancel; a button ends the dialog at once with its choice.
+// A choice button per initial shape (InitialShapes()) and Cancel; a button ends the dialog at once with
+// its choice.
 class InitialShapeDialog : public DialogModel {
  public:
   std::string Title() const override { return "Initial Shape"; }
   void OnChoice(int shape) { choice = shape; }
-  static constexpr const char* kLabels[5] = {"Vault Surface", "Dome Surface", "Torus Surface",
-                                             "Twisted Surface", "from STL file"};
   int choice = -1;  // an InitialShapeKind; -1 none
 };
 

@@ -10,10 +10,13 @@ namespace vornak::cli {
 namespace {
 
 int ShapeByName(const std::string& name) {
-  static const char* names[] = {"vault", "dome", "torus", "twisted", "stl"};
-  for (int i = 0; i < 5; ++i)
-    if (name == names[i]) return i;
-  throw UsageError{"unknown shape '" + name + "' (vault, dome, torus, twisted or stl)"};
+  const auto shapes = InitialShapes();
+  std::string known;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    if (name == shapes[i].name) return shapes[i].kind;
+    known += (i == 0 ? "" : i + 1 == shapes.size() ? " or " : ", ") + std::string(shapes[i].name);
+  }
+  throw UsageError{"unknown shape '" + name + "' (" + known + ")"};
 }
 
 }  // namespace

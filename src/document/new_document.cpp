@@ -27,7 +27,8 @@ bool CDorvelDoc::OnNewDocument() {
   m_pTreeInput->ist = m_app.m_nShape + 1;
 
   int shape = m_app.m_nShape;
-  if (shape >= kShapeVault && shape <= kShapeTwisted) {
+  const InitialShapeInfo* info = FindInitialShape(shape);
+  if (info && info->build) {
     InitialShape s =
         BuildInitialShape(shape, m_app.m_nControlU, m_app.m_nControlV, m_nPatchNumber, m_bEdgeConstraint);
     m_pSurface = std::move(s.surface);

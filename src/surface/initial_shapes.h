@@ -1,7 +1,8 @@
-// The four parametric starting shapes with their control-point constraints.
+// The starting shapes of a new design, in one table, with their control-point constraints.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "surface/surface_mesh.h"
@@ -26,7 +27,25 @@ struct InitialShape {
   int edgeConstraint = 0;
 };
 
-// shape an InitialShapeKind with a surface (vault..twisted); uN, vN patch degrees 3..10.
+// One starting shape with its names and its builder: a new shape is one row of InitialShapes() and
+// the function that writes its net.
+struct InitialShapeInfo {
+  InitialShapeKind kind;
+  const char* name;   // on the command line and in the summary
+  const char* label;  // under its button in the Initial Shape dialog
+  // Writes the control net of a (2, 2, uN, vN) surface; a closed shape also fills the link tags of its
+  // coincident points. Null: the design is read from a model file, and there is no picture.
+  void (*build)(CSurfaceMesh& s, int uN, int vN, std::vector<int>& linkTags);
+  bool closed;         // keeps node connections and has no supporting ground lines
+  const char* button;  // the dialog button's text for a shape without a picture
+};
+
+// Every shape, in the order of the dialog; each row's kind is its index.
+std::span<const InitialShapeInfo> InitialShapes();
+// Null for a number that is no shape.
+const InitialShapeInfo* FindInitialShape(int kind);
+
+// shape an InitialShapeKind with a builder; uN, vN patch degrees 3..10.
 InitialShape BuildInitialShape(int shape, int uN, int vN, int samples, int edgeConstraint);
 
 }  // namespace vornak

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "common/archive.h"
@@ -97,6 +98,15 @@ enum MouseFlags : int {
   kMouseRight = 0x0002,
   kMouseShift = 0x0004,
   kMouseMiddle = 0x0010,
+};
+
+class CDorvelView;
+
+// One command of the view: what it sets or toggles, and when its check mark shows.
+struct ViewCommand {
+  int id;
+  void (*run)(CDorvelView&);
+  bool (*checked)(const CDorvelView&);  // null: no check mark
 };
 
 class CDorvelView : public DocumentView {
@@ -209,7 +219,9 @@ class CDorvelView : public DocumentView {
   // A release inside the small square around the press.
   bool IsClick(int x, int y) const;
 
-  // Commands (view_commands.cpp): false when the id is not one of the view's.
+  // Commands (view_commands.cpp), read from the one table of them: false when the id is not one of
+  // the view's.
+  static std::span<const ViewCommand> Commands();
   bool OnCommand(int id);
   bool IsCommandChecked(int id) const;
   static bool HasCheckMark(int id);

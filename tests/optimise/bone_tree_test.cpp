@@ -9,28 +9,12 @@
 
 #include "common/archive.h"
 #include "literal_compact.h"
+#include "tests/support/archive_bytes.h"
 
 namespace vornak {
 namespace {
 
-struct Bytes {
-  std::string b;
-  Bytes& i32(int32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
-    return *this;
-  }
-  Bytes& f64(double v) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int k = 0; k < 8; ++k) b.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
-    return *this;
-  }
-  Bytes& str(const std::string& s) {
-    b.push_back(static_cast<char>(s.size()));
-    b += s;
-    return *this;
-  }
-};
+using Bytes = test_support::ArchiveBytes;
 
 void ExpectSameLists(const CBoneTree& a, const CBoneTree& b) {
   EXPECT_EQ(a.m_aNodes, b.m_aNodes);

@@ -9,7 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libeigen3-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth calculix-ccx admesh python3 python3-ezdxf
           clang-format nlohmann-json3-dev
-          libspectra-dev)
+          libspectra-dev qt6-svg-dev)
 # opt.exe's sparse factorisation: CHOLMOD (with METIS) on OpenBLAS.
 packages+=(libsuitesparse-dev libopenblas-dev libopenblas0-pthread)
 missing=()

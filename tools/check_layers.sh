@@ -20,7 +20,7 @@ allowed=(
   "optimise:       common formgen platform surface"
   "document:       common formgen optimise platform surface"
   "view:           common document optimise platform resources surface"
-  "app:            document platform resources view"
+  "app:            document platform resources surface view"
   "resources:"
   "cli:            app common document formgen optimise platform platform/qt resources"
   "gui:            app common document formgen optimise platform platform/qt resources view"

@@ -5,17 +5,17 @@
 #include <string>
 
 #include "platform/dialog_model.h"
+#include "surface/initial_shapes.h"
 
 namespace vornak {
 
-// Five choice buttons and Cancel; a button ends the dialog at once with its choice.
+// A choice button per initial shape (InitialShapes()) and Cancel; a button ends the dialog at once with
+// its choice.
 class InitialShapeDialog : public DialogModel {
  public:
   std::string Title() const override { return "Initial Shape"; }
   void OnChoice(int shape) { choice = shape; }
-  static constexpr const char* kLabels[5] = {"Vault Surface", "Dome Surface", "Torus Surface",
-                                             "Twisted Surface", "from STL file"};
-  int choice = -1;  // 0 vault, 1 dome, 2 torus, 3 twisted, 4 STL
+  int choice = -1;  // an InitialShapeKind; -1 none
 };
 
 class EnvironmentSettingDialog : public DialogModel {

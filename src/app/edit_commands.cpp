@@ -17,8 +17,8 @@ void RegisterEditCommands(Session& s) {
   CDorvelDoc& doc = s.Doc();
   CDorvelView& view = s.View();
   CommandRouter& r = s.Router();
-  // The load commands act on the nodes selected in the load-editing mode.
-  auto loadEnabled = [&view, &doc] { return view.editMode == 6 && doc.m_nPicked != -1; };
+  // The load commands act on the nodes selected in the load-editing mode: the view's rule.
+  auto loadEnabled = [&view] { return view.LoadCommandsEnabled(); };
   r.Add(ID_DOCUMENT_SETTING, {Recorded(doc, "Document Setting", kUndoSettings | kUndoParameters,
                                        [&doc] { doc.OnDocumentSetting(); })});
   r.Add(ID_EDIT_UNDO, {[&doc] { doc.OnUndo(); }, [&doc] { return doc.CanUndo(); }});

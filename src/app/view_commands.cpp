@@ -5,11 +5,11 @@ namespace vornak {
 
 void RegisterViewCommands(Session& s) {
   CDorvelView& view = s.View();
-  for (int id : CDorvelView::CommandIds()) {
+  for (const ViewCommand& c : CDorvelView::Commands()) {
     CommandHandler h;
-    h.run = [&view, id] { view.OnCommand(id); };
-    if (CDorvelView::HasCheckMark(id)) h.checked = [&view, id] { return view.IsCommandChecked(id); };
-    s.Router().Add(id, std::move(h));
+    h.run = [&view, run = c.run] { run(view); };
+    if (c.checked) h.checked = [&view, checked = c.checked] { return checked(view); };
+    s.Router().Add(c.id, std::move(h));
   }
 }
 

@@ -116,7 +116,7 @@ int CmdLoad(Context& ctx, Args& args) {
       std::fprintf(stderr, "Node %d is not in the network (0..%d); it gets no load.\n", n, count - 1);
   // Select the nodes in load-editing mode, as clicking them would.
   s.Execute(ID_LOAD_EDIT_MODE);
-  s.View().editMode = 6;
+  s.View().editMode = kModeLoadEdit;
   doc.m_aSelection.assign(selection.begin(), selection.end());
   doc.m_nPicked = selection.back();
   s.View().pointPicked = 1;

@@ -10,10 +10,13 @@ namespace vornak::cli {
 namespace {
 
 int ShapeByName(const std::string& name) {
-  static const char* names[] = {"vault", "dome", "torus", "twisted", "stl"};
-  for (int i = 0; i < 5; ++i)
-    if (name == names[i]) return i;
-  throw UsageError{"unknown shape '" + name + "' (vault, dome, torus, twisted or stl)"};
+  const auto shapes = InitialShapes();
+  std::string known;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    if (name == shapes[i].name) return shapes[i].kind;
+    known += (i == 0 ? "" : i + 1 == shapes.size() ? " or " : ", ") + std::string(shapes[i].name);
+  }
+  throw UsageError{"unknown shape '" + name + "' (" + known + ")"};
 }
 
 }  // namespace
@@ -27,7 +30,8 @@ int CmdNew(Context& ctx, Args& args) {
   std::string shapeName = args.Positional("shape");
   int shape = ShapeByName(shapeName);
   // The STL model answers the file choice, as a full path like the dialog gives.
-  std::string model = shape == 4 ? std::filesystem::absolute(args.Positional("MODEL.stl")).string() : "";
+  std::string model =
+      shape == kShapeStl ? std::filesystem::absolute(args.Positional("MODEL.stl")).string() : "";
   args.Done();
   if (!print && !save) throw UsageError{"give --print or -o FILE.dvl"};
   Session s(ctx.profile, ctx.host, ctx.appDir);
@@ -42,7 +46,7 @@ int CmdNew(Context& ctx, Args& args) {
     s.App().m_nControlU = u;
     s.App().m_nControlV = v;
   }
-  if (shape == 4) {
+  if (shape == kShapeStl) {
     ctx.host.fileAnswer = [&model](const FileChoice&, std::string& path) {
       path = model;
       return true;
@@ -52,7 +56,7 @@ int CmdNew(Context& ctx, Args& args) {
   s.NewDocument(shape);
   // A refused model leaves the design without triangles (the message is out); a model imported with
   // a note (degenerate triangles skipped) is saved.
-  if (shape == 4 && ctx.host.messageCount != messagesBefore &&
+  if (shape == kShapeStl && ctx.host.messageCount != messagesBefore &&
       (!s.Doc().m_pBoneTree || s.Doc().m_pBoneTree->m_aTriangles.empty()))
     return 1;
   if (save && !SaveFrom(s, out)) return 1;

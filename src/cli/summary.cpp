@@ -47,9 +47,10 @@ std::string JList(const std::vector<T>& v, F f) {
   return s + "]";
 }
 
+// The parameter record keeps the shape's number plus one.
 const char* ShapeName(int ist) {
-  static const char* names[] = {"vault", "dome", "torus", "twisted", "stl"};
-  return (ist >= 1 && ist <= 5) ? names[ist - 1] : "unknown";
+  const InitialShapeInfo* info = FindInitialShape(ist - 1);
+  return info ? info->name : "unknown";
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "surface/initial_shapes.h"
+
 namespace vornak {
 
 struct AppSettings {
-  int m_nShape = 0;     // 0 vault, 1 dome, 2 torus, 3 twisted, 4 STL
-  int m_nControlU = 3;  // patch degrees of new surfaces, 3..10
+  int m_nShape = kShapeVault;  // an InitialShapeKind
+  int m_nControlU = 3;         // patch degrees of new surfaces, 3..10
   int m_nControlV = 3;
   std::string m_strAppDir;  // ends with a path separator
   // Where the exchange files go (ends with a separator); empty: the application directory.

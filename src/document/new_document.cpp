@@ -27,7 +27,8 @@ bool CDorvelDoc::OnNewDocument() {
   m_pTreeInput->ist = m_app.m_nShape + 1;
 
   int shape = m_app.m_nShape;
-  if (shape >= 0 && shape <= 3) {
+  const InitialShapeInfo* info = FindInitialShape(shape);
+  if (info && info->build) {
     InitialShape s =
         BuildInitialShape(shape, m_app.m_nControlU, m_app.m_nControlV, m_nPatchNumber, m_bEdgeConstraint);
     m_pSurface = std::move(s.surface);
@@ -37,7 +38,7 @@ bool CDorvelDoc::OnNewDocument() {
     m_aEdgePoints = std::move(s.edgePoints);
     m_bEdgeConstraint = s.edgeConstraint;
     m_pTreeInput->ymax = 3.0;
-  } else if (shape == 4) {
+  } else if (shape == kShapeStl) {
     ImportStl();
   } else {
     m_host.MessageBox("error new document");

@@ -564,7 +564,7 @@ bool ResultsFromJson(const std::string& text, RunResults& out, std::string& why)
       return false;
     }
     if (!j.at("version").is_number_integer() || j.at("version").get<long long>() != kVersion) {
-      why = "results of another version";
+      why = "written by another version of the program";
       return false;
     }
     RunResults r;

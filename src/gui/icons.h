@@ -1,5 +1,5 @@
-// The program's own pictures: the 16 x 15 toolbar images, the shape pictures of the Initial Shape
-// dialog and the application icon, all drawn here rather than shipped as image files.
+// The program's own pictures: the 16 x 15 toolbar images (SVG files in the program's resources), the
+// shape pictures of the Initial Shape dialog and the application icon.
 #pragma once
 
 #include <QIcon>
@@ -9,7 +9,7 @@ namespace vornak {
 
 // The toolbar image of a command; a null icon for commands without one.
 QIcon CommandIcon(int id);
-// The picture of an initial shape (0 vault, 1 dome, 2 torus, 3 twisted), drawn from the surface itself.
+// The picture of an initial shape (an InitialShapeKind with a surface), drawn from the surface itself.
 QPixmap ShapePicture(int shape);
 QIcon ApplicationIcon();
 QPixmap ApplicationPixmap(int size);

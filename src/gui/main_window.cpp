@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -163,6 +164,16 @@ void MainWindow::BuildToolbars() {
     }
     toolbars_[b.id] = bar;
   }
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  // A note given before the window was shown (an open from the command line) leaves the message pane
+  // visible beneath it; given again now, it covers the pane as it should.
+  const QString note = statusBar()->currentMessage();
+  if (note.isEmpty()) return;
+  statusBar()->clearMessage();  // the same text again would be ignored
+  statusBar()->showMessage(note, 20000);
 }
 
 void MainWindow::BuildStatusBar() {

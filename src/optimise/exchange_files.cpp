@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/exchange_labels.h"
 #include "common/number_format.h"
 #include "common/tokens.h"
 
@@ -12,14 +13,7 @@ namespace vornak {
 
 namespace {
 
-// 載荷条件の数
-constexpr char kJpLoadCount[] = "\x8D\xDA\x89\xD7\x8F\xF0\x8C\x8F\x82\xCC\x90\x94";
-// 載荷条件番号
-constexpr char kJpLoadNumber[] = "\x8D\xDA\x89\xD7\x8F\xF0\x8C\x8F\x94\xD4\x8D\x86";
-// 節点番号の範囲
-constexpr char kJpLoadRange[] = "\x90\xDF\x93\x5F\x94\xD4\x8D\x86\x82\xCC\x94\xCD\x88\xCD";
-// 荷重ベクトル(x,y,z方向)
-constexpr char kJpLoadVector[] = "\x89\xD7\x8F\x64\x83\x78\x83\x4E\x83\x67\x83\x8B(x,y,z\x95\xFB\x8C\xFC)";
+namespace lt = exchange::load_txt;
 
 // A 1-based index from a file as a 0-based one, without overflowing at the int32 limits.
 int32_t ZeroBased(const std::string& token) {
@@ -59,12 +53,13 @@ void Refuse(std::string* error, const char* file, int line, const std::string& t
 }  // namespace
 
 std::string LoadFileText(const CBoneTree& tree) {
-  std::string s = FormatInt(static_cast<long long>(tree.m_aLoads.size())) + "\t:" + kJpLoadCount + "\n\n";
+  std::string s =
+      FormatInt(static_cast<long long>(tree.m_aLoads.size())) + "\t:" + lt::kCountComment + "\n\n";
   long long number = 0;
   for (const BoneLoad& l : tree.m_aLoads) {
-    s += FormatInt(++number) + "\t:" + kJpLoadNumber + "\n";
-    s += FormatInt(l.node1 + 1LL) + " " + FormatInt(l.node2 + 1LL) + "\t:" + kJpLoadRange + "\n";
-    s += FormatFixed(l.px) + " " + FormatFixed(l.py) + " " + FormatFixed(l.pz) + "\t:" + kJpLoadVector +
+    s += FormatInt(++number) + "\t:" + lt::kNumberComment + "\n";
+    s += FormatInt(l.node1 + 1LL) + " " + FormatInt(l.node2 + 1LL) + "\t:" + lt::kRangeComment + "\n";
+    s += FormatFixed(l.px) + " " + FormatFixed(l.py) + " " + FormatFixed(l.pz) + "\t:" + lt::kVectorComment +
          "\n\n";
   }
   return s;

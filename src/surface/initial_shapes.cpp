@@ -102,7 +102,7 @@ void BuildRound(CSurfaceMesh& s, int uN, int vN, bool dome, std::vector<int>& ta
   }
 }
 
-void BuildVault(CSurfaceMesh& s) {
+void BuildVault(CSurfaceMesh& s, int, int, std::vector<int>&) {
   const int cols = s.Cols();
   const int M = s.Rows() - 1;
   std::vector<double> ys, zs;
@@ -113,7 +113,7 @@ void BuildVault(CSurfaceMesh& s) {
       s.SetControlPoint(c, r, {c * h, ys[static_cast<size_t>(r)], zs[static_cast<size_t>(r)]});
 }
 
-void BuildTwisted(CSurfaceMesh& s) {
+void BuildTwisted(CSurfaceMesh& s, int, int, std::vector<int>&) {
   const int cols = s.Cols();
   const int M = s.Rows() - 1;
   const double hx = 1.0 / (cols - 1);
@@ -131,28 +131,47 @@ void BuildTwisted(CSurfaceMesh& s) {
   }
 }
 
+void BuildDome(CSurfaceMesh& s, int uN, int vN, std::vector<int>& tags) { BuildRound(s, uN, vN, true, tags); }
+
+void BuildTorus(CSurfaceMesh& s, int uN, int vN, std::vector<int>& tags) {
+  BuildRound(s, uN, vN, false, tags);
+}
+
+constexpr InitialShapeInfo kShapes[] = {
+    {kShapeVault, "vault", "Vault Surface", BuildVault, false, nullptr},
+    {kShapeDome, "dome", "Dome Surface", BuildDome, true, nullptr},
+    {kShapeTorus, "torus", "Torus Surface", BuildTorus, true, nullptr},
+    {kShapeTwisted, "twisted", "Twisted Surface", BuildTwisted, false, nullptr},
+    {kShapeStl, "stl", "from STL file", nullptr, false, "STL"},
+};
+
 }  // namespace
+
+std::span<const InitialShapeInfo> InitialShapes() { return kShapes; }
+
+const InitialShapeInfo* FindInitialShape(int kind) {
+  for (const InitialShapeInfo& info : kShapes)
+    if (info.kind == kind) return &info;
+  return nullptr;
+}
 
 InitialShape BuildInitialShape(int shape, int uN, int vN, int samples, int edgeConstraint) {
   InitialShape result;
   result.edgeConstraint = edgeConstraint;
   // The degrees come from the user's settings; outside their range the shapes are not defined.
-  if (shape < 0 || shape > 3 || uN < 3 || uN > 10 || vN < 3 || vN > 10) return result;
+  const InitialShapeInfo* info = FindInitialShape(shape);
+  if (!info || !info->build || uN < 3 || uN > 10 || vN < 3 || vN > 10) return result;
   result.surface = std::make_unique<CSurfaceMesh>(2, 2, uN, vN);
   CSurfaceMesh& s = *result.surface;
   const int cols = s.Cols();
   const int M = s.Rows() - 1;
-  if (shape == 0 || shape == 3) {
-    if (shape == 0)
-      BuildVault(s);
-    else
-      BuildTwisted(s);
+  info->build(s, uN, vN, result.linkTags);
+  if (!info->closed) {
     result.keepConnections = 0;
     // Recorded whatever the flag: the flag alone decides whether the ground lines hold.
     for (int c = 0; c < cols; ++c) result.edgePoints.push_back(c);
     for (int c = 0; c < cols; ++c) result.edgePoints.push_back(M * cols + c);
   } else {
-    BuildRound(s, uN, vN, shape == 1, result.linkTags);
     result.keepConnections = 1;
     result.edgeConstraint = 0;
   }

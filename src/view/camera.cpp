@@ -268,9 +268,9 @@ void CDorvelView::StandardView(int plane) {
   UpdateModelBox();
   Point3D c = m_pDoc ? m_pDoc->m_ptCenter : Point3D{0.5, 0.5, 0.1};
   target = c;
-  if (plane == 0)
+  if (plane == kPlaneXY)
     eye = {c.x, c.y, 1000};
-  else if (plane == 1)
+  else if (plane == kPlaneXZ)
     eye = {c.x, -1000, c.z};
   else
     eye = {1000, c.y, c.z};
@@ -295,10 +295,10 @@ void CDorvelView::ApplyClientSize(int cx, int cy) {
 void CDorvelView::OnInitialUpdate() {
   Repaint();
   if (resetPending) {
-    workplanePlane = 0;
-    editMode = 0;
+    workplanePlane = kPlaneXY;
+    editMode = kModeViewRotate;
     showControlMesh = 1;
-    BuildWorkplaneGrid({0.5, 0.5, 0}, 0);
+    BuildWorkplaneGrid({0.5, 0.5, 0}, kPlaneXY);
   }
   UpdateModelBox();
   if (resetPending) {
@@ -312,9 +312,9 @@ void CDorvelView::OnInitialUpdate() {
 
 Point3D CDorvelView::WorkplaneToModel(double a, double b, double c) const {
   Point3D p;
-  if (workplanePlane == 1)
+  if (workplanePlane == kPlaneXZ)
     p = {a, -c, b};
-  else if (workplanePlane == 2)
+  else if (workplanePlane == kPlaneYZ)
     p = {c, a, b};
   else
     p = {a, b, c};
@@ -326,8 +326,8 @@ void CDorvelView::BuildWorkplaneGrid(const Point3D& centre, int plane) {
   workplaneGrid.clear();
   // In plane coordinates (a, b): the grid lies in the plane through the origin, then moves to the centre.
   auto at = [plane](double a, double b) -> Point3D {
-    if (plane == 1) return {a, 0, b};
-    if (plane == 2) return {0, a, b};
+    if (plane == kPlaneXZ) return {a, 0, b};
+    if (plane == kPlaneYZ) return {0, a, b};
     return {a, b, 0};
   };
   auto add = [&](Point3D p, Point3D q) { workplaneGrid.push_back({p + centre, q + centre}); };
@@ -348,9 +348,9 @@ Point3D CDorvelView::PickOnWorkplane(double u, double v, int* hit) const {
   if (std::fabs(den) <= 1e-13) return result;
   double t = -(Dot(n, p0) - Dot(n, workplaneCentre)) / den;
   result = {p0.x + t * d.x, p0.y + t * d.y, p0.z + t * d.z};
-  if (workplanePlane == 1)
+  if (workplanePlane == kPlaneXZ)
     result.y = workplaneCentre.y;
-  else if (workplanePlane == 2)
+  else if (workplanePlane == kPlaneYZ)
     result.x = workplaneCentre.x;
   else
     result.z = workplaneCentre.z;
@@ -359,9 +359,9 @@ Point3D CDorvelView::PickOnWorkplane(double u, double v, int* hit) const {
 }
 
 void CDorvelView::SetWorkplaneGrid(int plane) {
-  Point3D centre = plane == 1   ? Point3D{0.5, 0, 0.5}
-                   : plane == 2 ? Point3D{0, 0.5, 0.5}
-                                : Point3D{0.5, 0.5, 0};
+  Point3D centre = plane == kPlaneXZ   ? Point3D{0.5, 0, 0.5}
+                   : plane == kPlaneYZ ? Point3D{0, 0.5, 0.5}
+                                       : Point3D{0.5, 0.5, 0};
   if (pointPicked && m_pDoc) centre = m_pDoc->m_ptPicked;
   workplanePlane = plane;
   BuildWorkplaneGrid(centre, plane);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "common/archive.h"
@@ -63,12 +64,49 @@ class ViewWindow {
   virtual void CaptureMouse(bool capture) {}
 };
 
+// The mouse editing modes of the view. The values are the numbers the view record stores.
+enum EditMode : int {
+  kModeViewRotate = 0,
+  kModeShapeEditByArea = 2,
+  kModeShapeEditByPoint = 3,
+  kModeZoomWindow = 4,
+  kModePan = 5,
+  kModeLoadEdit = 6,
+  kModeAddHole = 7,
+  kModeAddOpenedSurface = 8,
+  kModeRemoveOpenedSurface = 9,
+  kModeSetWindDirection = 10,
+  kModeAddMember = 11,
+  kModeRemoveMember = 12,
+  kModeAddNodeOnSurface = 13,
+  kModeAddFreeNode = 14,
+  kModeRemoveNode = 15,
+  kModeAddTriangle = 16,
+  kModeRemoveTriangle = 17,
+};
+
+// The workplane orientations, also the standard views' planes; the values are stored.
+enum WorkplanePlane : int {
+  kPlaneXY = 0,
+  kPlaneXZ = 1,
+  kPlaneYZ = 2,
+};
+
 // Button state flags of the mouse handlers.
 enum MouseFlags : int {
   kMouseLeft = 0x0001,
   kMouseRight = 0x0002,
   kMouseShift = 0x0004,
   kMouseMiddle = 0x0010,
+};
+
+class CDorvelView;
+
+// One command of the view: what it sets or toggles, and when its check mark shows.
+struct ViewCommand {
+  int id;
+  void (*run)(CDorvelView&);
+  bool (*checked)(const CDorvelView&);  // null: no check mark
 };
 
 class CDorvelView : public DocumentView {
@@ -105,7 +143,7 @@ class CDorvelView : public DocumentView {
   void ZoomStep(double k);      // 0.4 zoom up, 0.6 zoom down
   void PanStep(int direction);  // 0 left, 1 right, 2 up, 3 down
   void RotateStep(double dHead, double dPitch);
-  void StandardView(int plane);  // 0 plan XY, 1 elevation XZ, 2 elevation YZ
+  void StandardView(int plane);  // a WorkplanePlane: the plan, elevation XZ or elevation YZ
   void CentreWindowOn(double u, double v);
   void OnResize(int type, int cx, int cy);
   // The client area after a document was read: resize when it differs from the stored rectangle.
@@ -162,7 +200,7 @@ class CDorvelView : public DocumentView {
   int PickMember(int x, int y) const;
   // Global surface parameters of the nearest sample within 16 pixels: the patch index on a hit, else -1.
   int PickSurfaceParameter(int x, int y, double& u, double& v) const;
-  // With a value (modes 8 and 9) the hit face's attribute and its triangle's attribute become it.
+  // With a value (the opened-surface modes) the hit face's attribute and its triangle's attribute become it.
   int PickOpenedFace(int x, int y, const int* value = nullptr);
   static double VectorAngle(double x, double y);
 
@@ -181,7 +219,9 @@ class CDorvelView : public DocumentView {
   // A release inside the small square around the press.
   bool IsClick(int x, int y) const;
 
-  // Commands (view_commands.cpp): false when the id is not one of the view's.
+  // Commands (view_commands.cpp), read from the one table of them: false when the id is not one of
+  // the view's.
+  static std::span<const ViewCommand> Commands();
   bool OnCommand(int id);
   bool IsCommandChecked(int id) const;
   static bool HasCheckMark(int id);
@@ -193,8 +233,8 @@ class CDorvelView : public DocumentView {
   void OnWorkplaneSettings(UiHost& host);
 
   // View state, in declaration order.
-  int workplanePlane = 2;
-  int editMode = 0;
+  int workplanePlane = kPlaneYZ;   // a WorkplanePlane
+  int editMode = kModeViewRotate;  // an EditMode
   int showControlMesh = 1;
   int showShadedSurface = 0;
   int showBone = 1;

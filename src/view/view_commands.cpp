@@ -1,5 +1,5 @@
-// The view's commands: camera steps, standard views, display switches, edit modes and the workplane.
-#include <algorithm>
+// The view's commands: camera steps, standard views, display switches, edit modes and the workplane,
+// one row each in the table that the routing, the check marks and the menus read.
 
 #include "document/dorvel_doc.h"
 #include "resources/command_ids.h"
@@ -8,116 +8,194 @@
 
 namespace vornak {
 
+namespace {
+
+template <int mode>
+void EnterMode(CDorvelView& v) {
+  v.SetEditMode(mode);
+}
+// The network-editing modes start with no triangle nodes picked.
+template <int mode>
+void EnterNetworkMode(CDorvelView& v) {
+  v.triangleCount = 0;
+  v.SetEditMode(mode);
+}
+// The modes that pick the network's triangles show them.
+template <int mode>
+void EnterTriangleMode(CDorvelView& v) {
+  v.triangleCount = 0;
+  v.showOpenedSurfaces = 1;
+  v.SetEditMode(mode);
+}
+template <int mode>
+bool InMode(const CDorvelView& v) {
+  return v.editMode == mode;
+}
+template <int CDorvelView::*flag>
+void Toggle(CDorvelView& v) {
+  v.*flag = v.*flag ? 0 : 1;
+  v.Repaint();
+}
+template <int CDorvelView::*flag>
+bool IsOn(const CDorvelView& v) {
+  return v.*flag != 0;
+}
+template <int plane>
+void Grid(CDorvelView& v) {
+  v.SetWorkplaneGrid(plane);
+  v.Repaint();
+}
+template <int plane>
+bool OnGrid(const CDorvelView& v) {
+  return v.workplanePlane == plane;
+}
+template <int plane>
+void Standard(CDorvelView& v) {
+  v.StandardView(plane);
+  v.Repaint();
+}
+template <int direction>
+void Pan(CDorvelView& v) {
+  v.PanStep(direction);
+  v.Repaint();
+}
+template <int dHead, int dPitch>
+void Rotate(CDorvelView& v) {
+  v.RotateStep(dHead, dPitch);
+  v.Repaint();
+}
+
+// In the order of the menus and the toolbar; a null check means no check mark.
+constexpr ViewCommand kViewCommands[] = {
+    {ID_ZOOM, EnterMode<kModeZoomWindow>, nullptr},
+    {ID_ZOOM_UP,
+     [](CDorvelView& v) {
+       v.ZoomStep(0.4);
+       v.Repaint();
+     },
+     nullptr},
+    {ID_ZOOM_DOWN,
+     [](CDorvelView& v) {
+       v.ZoomStep(0.6);
+       v.Repaint();
+     },
+     nullptr},
+    {ID_ZOOM_EXTENTS,
+     [](CDorvelView& v) {
+       v.ZoomExtents();
+       v.Repaint();
+     },
+     nullptr},
+    {ID_PAN, EnterMode<kModePan>, nullptr},
+    {ID_VIEW_ROTATE, EnterMode<kModeViewRotate>, InMode<kModeViewRotate>},
+    {ID_VIEW_ROTATE_HEAD, Rotate<10, 0>, nullptr},
+    {ID_VIEW_ROTATE_PITCH, Rotate<0, 10>, nullptr},
+    {ID_VIEW_PLAN_XY, Standard<kPlaneXY>, nullptr},
+    {ID_VIEW_ELEV_XZ, Standard<kPlaneXZ>, nullptr},
+    {ID_VIEW_ELEV_YZ, Standard<kPlaneYZ>, nullptr},
+    {ID_SHAPE_EDIT_AREA, EnterMode<kModeShapeEditByArea>, InMode<kModeShapeEditByArea>},
+    {ID_GRID_XY, Grid<kPlaneXY>, OnGrid<kPlaneXY>},
+    {ID_GRID_XZ, Grid<kPlaneXZ>, OnGrid<kPlaneXZ>},
+    {ID_GRID_YZ, Grid<kPlaneYZ>, OnGrid<kPlaneYZ>},
+    {ID_PAN_LEFT, Pan<0>, nullptr},
+    {ID_PAN_RIGHT, Pan<1>, nullptr},
+    {ID_PAN_UP, Pan<2>, nullptr},
+    {ID_PAN_DOWN, Pan<3>, nullptr},
+    {ID_SHAPE_EDIT_POINT,
+     [](CDorvelView& v) {
+       v.SetEditMode(kModeShapeEditByPoint);
+       if (CDorvelDoc* doc = v.GetDocument()) doc->m_nPicked = -1;
+     },
+     InMode<kModeShapeEditByPoint>},
+    {ID_ROTATE_LEFT, Rotate<10, 0>, nullptr},
+    {ID_ROTATE_RIGHT, Rotate<-10, 0>, nullptr},
+    {ID_ROTATE_UP, Rotate<0, -10>, nullptr},
+    {ID_ROTATE_DOWN, Rotate<0, 10>, nullptr},
+    {ID_SHADE_SURFACE, Toggle<&CDorvelView::showShadedSurface>, IsOn<&CDorvelView::showShadedSurface>},
+    {ID_SHOW_BONE, Toggle<&CDorvelView::showBone>, IsOn<&CDorvelView::showBone>},
+    {ID_SHOW_OPTIMIZED, Toggle<&CDorvelView::showOptimisedMembers>, IsOn<&CDorvelView::showOptimisedMembers>},
+    {ID_LOAD_EDIT_MODE,
+     [](CDorvelView& v) {
+       v.showLoads = 1;
+       v.SetEditMode(kModeLoadEdit);
+     },
+     InMode<kModeLoadEdit>},
+    {ID_SHOW_CONTROL_MESH, Toggle<&CDorvelView::showControlMesh>, IsOn<&CDorvelView::showControlMesh>},
+    {ID_SHOW_LOAD, Toggle<&CDorvelView::showLoads>, IsOn<&CDorvelView::showLoads>},
+    // A mode of the shown menus and the toolbar, checked like the others.
+    {ID_ADD_HOLE, EnterMode<kModeAddHole>, InMode<kModeAddHole>},
+    {ID_SELECT_OPENED_SURFACE, Toggle<&CDorvelView::showOpenedSurfaces>,
+     IsOn<&CDorvelView::showOpenedSurfaces>},
+    {ID_ADD_OPENED_SURFACE,
+     [](CDorvelView& v) {
+       v.showOpenedSurfaces = 1;
+       v.SetEditMode(kModeAddOpenedSurface);
+     },
+     nullptr},
+    {ID_REMOVE_OPENED_SURFACE,
+     [](CDorvelView& v) {
+       v.showOpenedSurfaces = 1;
+       v.SetEditMode(kModeRemoveOpenedSurface);
+     },
+     nullptr},
+    {ID_SET_WIND_DIRECTION, EnterNetworkMode<kModeSetWindDirection>, nullptr},
+    {ID_REMOVE_MEMBER, EnterNetworkMode<kModeRemoveMember>, nullptr},
+    {ID_ADD_MEMBER, EnterNetworkMode<kModeAddMember>, nullptr},
+    {ID_ADD_NODE, EnterNetworkMode<kModeAddNodeOnSurface>, nullptr},
+    {ID_REMOVE_NODE, EnterNetworkMode<kModeRemoveNode>, nullptr},
+    {ID_ADD_TRIANGLE, EnterTriangleMode<kModeAddTriangle>, nullptr},
+    {ID_REMOVE_TRIANGLE, EnterTriangleMode<kModeRemoveTriangle>, nullptr},
+    {ID_ADD_FREE_NODE, EnterNetworkMode<kModeAddFreeNode>, nullptr},
+    {ID_WORKPLANE_SETTINGS,
+     [](CDorvelView& v) {
+       if (CDorvelDoc* doc = v.GetDocument()) v.OnWorkplaneSettings(doc->Host());
+     },
+     nullptr},
+};
+
+const ViewCommand* Find(int id) {
+  for (const ViewCommand& c : kViewCommands)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const ViewCommand> CDorvelView::Commands() { return kViewCommands; }
+
 const std::vector<int>& CDorvelView::CommandIds() {
-  static const std::vector<int> ids = {
-      ID_ZOOM,
-      ID_ZOOM_UP,
-      ID_ZOOM_DOWN,
-      ID_ZOOM_EXTENTS,
-      ID_PAN,
-      ID_VIEW_ROTATE,
-      ID_VIEW_ROTATE_HEAD,
-      ID_VIEW_ROTATE_PITCH,
-      ID_VIEW_PLAN_XY,
-      ID_VIEW_ELEV_XZ,
-      ID_VIEW_ELEV_YZ,
-      ID_SHAPE_EDIT_AREA,
-      ID_GRID_XY,
-      ID_GRID_XZ,
-      ID_GRID_YZ,
-      ID_PAN_LEFT,
-      ID_PAN_RIGHT,
-      ID_PAN_UP,
-      ID_PAN_DOWN,
-      ID_SHAPE_EDIT_POINT,
-      ID_ROTATE_LEFT,
-      ID_ROTATE_RIGHT,
-      ID_ROTATE_UP,
-      ID_ROTATE_DOWN,
-      ID_SHADE_SURFACE,
-      ID_SHOW_BONE,
-      ID_SHOW_OPTIMIZED,
-      ID_LOAD_EDIT_MODE,
-      ID_SHOW_CONTROL_MESH,
-      ID_SHOW_LOAD,
-      ID_ADD_HOLE,
-      ID_SELECT_OPENED_SURFACE,
-      ID_ADD_OPENED_SURFACE,
-      ID_REMOVE_OPENED_SURFACE,
-      ID_SET_WIND_DIRECTION,
-      ID_REMOVE_MEMBER,
-      ID_ADD_MEMBER,
-      ID_ADD_NODE,
-      ID_REMOVE_NODE,
-      ID_ADD_TRIANGLE,
-      ID_REMOVE_TRIANGLE,
-      ID_ADD_FREE_NODE,
-      ID_WORKPLANE_SETTINGS,
-  };
+  static const std::vector<int> ids = [] {
+    std::vector<int> v;
+    for (const ViewCommand& c : kViewCommands) v.push_back(c.id);
+    return v;
+  }();
   return ids;
 }
 
 bool CDorvelView::HasCheckMark(int id) {
-  switch (id) {
-    case ID_VIEW_ROTATE:
-    case ID_SHAPE_EDIT_AREA:
-    case ID_GRID_XY:
-    case ID_GRID_XZ:
-    case ID_GRID_YZ:
-    case ID_SHAPE_EDIT_POINT:
-    case ID_SHADE_SURFACE:
-    case ID_SHOW_BONE:
-    case ID_SHOW_OPTIMIZED:
-    case ID_LOAD_EDIT_MODE:
-    case ID_SHOW_CONTROL_MESH:
-    case ID_SHOW_LOAD:
-    case ID_SELECT_OPENED_SURFACE:
-    case ID_ADD_HOLE:  // a mode of the shown menus and the toolbar, checked like the others
-      return true;
-    default:
-      return HasResultsCheckMark(id);
-  }
+  const ViewCommand* c = Find(id);
+  return c ? c->checked != nullptr : HasResultsCheckMark(id);
 }
 
 bool CDorvelView::IsCommandChecked(int id) const {
-  switch (id) {
-    case ID_VIEW_ROTATE:
-      return editMode == 0;
-    case ID_SHAPE_EDIT_AREA:
-      return editMode == 2;
-    case ID_GRID_XY:
-      return workplanePlane == 0;
-    case ID_GRID_XZ:
-      return workplanePlane == 1;
-    case ID_GRID_YZ:
-      return workplanePlane == 2;
-    case ID_SHAPE_EDIT_POINT:
-      return editMode == 3;
-    case ID_SHADE_SURFACE:
-      return showShadedSurface != 0;
-    case ID_SHOW_BONE:
-      return showBone != 0;
-    case ID_SHOW_OPTIMIZED:
-      return showOptimisedMembers != 0;
-    case ID_LOAD_EDIT_MODE:
-      return editMode == 6;
-    case ID_SHOW_CONTROL_MESH:
-      return showControlMesh != 0;
-    case ID_SHOW_LOAD:
-      return showLoads != 0;
-    case ID_SELECT_OPENED_SURFACE:
-      return showOpenedSurfaces != 0;
-    case ID_ADD_HOLE:
-      return editMode == 7;
-    default:
-      return false;
-  }
+  const ViewCommand* c = Find(id);
+  return c && c->checked && c->checked(*this);
 }
 
-bool CDorvelView::LoadCommandsEnabled() const { return editMode == 6 && m_pDoc && m_pDoc->m_nPicked != -1; }
+bool CDorvelView::OnCommand(int id) {
+  const ViewCommand* c = Find(id);
+  if (!c) return false;
+  c->run(*this);
+  return true;
+}
+
+bool CDorvelView::LoadCommandsEnabled() const {
+  return editMode == kModeLoadEdit && m_pDoc && m_pDoc->m_nPicked != -1;
+}
 
 void CDorvelView::SetEditMode(int mode) {
-  const bool fresh = mode == 2 || mode == 3 || mode == 6 || (mode >= 11 && mode <= 17);
+  const bool fresh = mode == kModeShapeEditByArea || mode == kModeShapeEditByPoint || mode == kModeLoadEdit ||
+                     (mode >= kModeAddMember && mode <= kModeRemoveTriangle);
   if (fresh && m_pDoc) m_pDoc->ClearSelection();
   if (fresh) pointPicked = 0;
   editMode = mode;
@@ -134,138 +212,6 @@ void CDorvelView::OnWorkplaneSettings(UiHost& host) {
   workplanePlane = dialog.plane;
   BuildWorkplaneGrid(dialog.CentreIn(s), workplanePlane);
   Repaint();
-}
-
-bool CDorvelView::OnCommand(int id) {
-  auto toggle = [this](int& flag) {
-    flag = flag ? 0 : 1;
-    Repaint();
-  };
-  switch (id) {
-    case ID_ZOOM:
-      SetEditMode(4);
-      break;
-    case ID_ZOOM_UP:
-      ZoomStep(0.4);
-      Repaint();
-      break;
-    case ID_ZOOM_DOWN:
-      ZoomStep(0.6);
-      Repaint();
-      break;
-    case ID_ZOOM_EXTENTS:
-      ZoomExtents();
-      Repaint();
-      break;
-    case ID_PAN:
-      SetEditMode(5);
-      break;
-    case ID_VIEW_ROTATE:
-      SetEditMode(0);
-      break;
-    case ID_VIEW_ROTATE_HEAD:
-    case ID_ROTATE_LEFT:
-      RotateStep(10, 0);
-      Repaint();
-      break;
-    case ID_ROTATE_RIGHT:
-      RotateStep(-10, 0);
-      Repaint();
-      break;
-    case ID_ROTATE_UP:
-      RotateStep(0, -10);
-      Repaint();
-      break;
-    case ID_VIEW_ROTATE_PITCH:
-    case ID_ROTATE_DOWN:
-      RotateStep(0, 10);
-      Repaint();
-      break;
-    case ID_VIEW_PLAN_XY:
-    case ID_VIEW_ELEV_XZ:
-    case ID_VIEW_ELEV_YZ:
-      StandardView(id == ID_VIEW_PLAN_XY ? 0 : id == ID_VIEW_ELEV_XZ ? 1 : 2);
-      Repaint();
-      break;
-    case ID_SHAPE_EDIT_AREA:
-      SetEditMode(2);
-      break;
-    case ID_GRID_XY:
-    case ID_GRID_XZ:
-    case ID_GRID_YZ:
-      SetWorkplaneGrid(id - ID_GRID_XY);
-      Repaint();
-      break;
-    case ID_PAN_LEFT:
-    case ID_PAN_RIGHT:
-    case ID_PAN_UP:
-    case ID_PAN_DOWN:
-      PanStep(id - ID_PAN_LEFT);
-      Repaint();
-      break;
-    case ID_SHAPE_EDIT_POINT:
-      SetEditMode(3);
-      if (m_pDoc) m_pDoc->m_nPicked = -1;
-      break;
-    case ID_SHADE_SURFACE:
-      toggle(showShadedSurface);
-      break;
-    case ID_SHOW_BONE:
-      toggle(showBone);
-      break;
-    case ID_SHOW_OPTIMIZED:
-      toggle(showOptimisedMembers);
-      break;
-    case ID_SHOW_CONTROL_MESH:
-      toggle(showControlMesh);
-      break;
-    case ID_SHOW_LOAD:
-      toggle(showLoads);
-      break;
-    case ID_SELECT_OPENED_SURFACE:
-      toggle(showOpenedSurfaces);
-      break;
-    case ID_LOAD_EDIT_MODE:
-      showLoads = 1;
-      SetEditMode(6);
-      break;
-    case ID_ADD_HOLE:
-      SetEditMode(7);
-      break;
-    case ID_ADD_OPENED_SURFACE:
-    case ID_REMOVE_OPENED_SURFACE:
-      showOpenedSurfaces = 1;
-      SetEditMode(id == ID_ADD_OPENED_SURFACE ? 8 : 9);
-      break;
-    case ID_SET_WIND_DIRECTION:
-      triangleCount = 0;
-      SetEditMode(10);
-      break;
-    case ID_REMOVE_MEMBER:
-    case ID_ADD_MEMBER:
-    case ID_ADD_NODE:
-    case ID_REMOVE_NODE:
-    case ID_ADD_FREE_NODE:
-      triangleCount = 0;
-      SetEditMode(id == ID_REMOVE_MEMBER ? 12
-                  : id == ID_ADD_MEMBER  ? 11
-                  : id == ID_ADD_NODE    ? 13
-                  : id == ID_REMOVE_NODE ? 15
-                                         : 14);
-      break;
-    case ID_ADD_TRIANGLE:
-    case ID_REMOVE_TRIANGLE:
-      triangleCount = 0;
-      showOpenedSurfaces = 1;
-      SetEditMode(id == ID_ADD_TRIANGLE ? 16 : 17);
-      break;
-    case ID_WORKPLANE_SETTINGS:
-      if (m_pDoc) OnWorkplaneSettings(m_pDoc->Host());
-      break;
-    default:
-      return false;
-  }
-  return true;
 }
 
 }  // namespace vornak

@@ -54,7 +54,7 @@ void CDorvelView::ClearOverlay() {
 
 void CDorvelView::ResetTriangleRubber() {
   ClearOverlay();
-  if (editMode != 16) return;
+  if (editMode != kModeAddTriangle) return;
   for (int k = 0; k < triangleCount && k < 3; ++k)
     if (!(lastPoint == trianglePoints[static_cast<size_t>(k)]))
       RubberLine(trianglePoints[static_cast<size_t>(k)], lastPoint);
@@ -63,15 +63,15 @@ void CDorvelView::ResetTriangleRubber() {
 void CDorvelView::OnLButtonDown(int flags, int x, int y) {
   gesture_.reset();
   switch (editMode) {
-    case 0:
+    case kModeViewRotate:
       anchorPoint = lastPoint = {x, y};
       if (!pointPicked && PickControlPoint(x, y) >= 0) {
-        editMode = 3;
+        editMode = kModeShapeEditByPoint;
         pointPicked = 1;
         Repaint();
       }
       break;
-    case 3:
+    case kModeShapeEditByPoint:
       anchorPoint = lastPoint = {x, y};
       // With a pick already made (an area selection, say), the press starts a drag of it.
       if (!pointPicked && PickControlPoint(x, y) >= 0) {
@@ -79,7 +79,7 @@ void CDorvelView::OnLButtonDown(int flags, int x, int y) {
         Repaint();
       }
       break;
-    case 11: {
+    case kModeAddMember: {
       anchorPoint = lastPoint = {x, y};
       int n = PickNode(x, y);
       if (n < 0) {
@@ -93,21 +93,21 @@ void CDorvelView::OnLButtonDown(int flags, int x, int y) {
       }
       break;
     }
-    case 5:
+    case kModePan:
       break;
-    case 10:
+    case kModeSetWindDirection:
       anchorPoint = lastPoint = {x, y};
       // The drag turns the wind as it goes; the step keeps the direction of the press.
       if (m_pDoc && m_pDoc->m_pTreeInput)
         gesture_ = std::make_unique<UndoTransaction>(*m_pDoc, "Set Wind Direction", kUndoParameters);
       break;
-    case 6:
+    case kModeLoadEdit:
       anchorPoint = lastPoint = {x, y};
       break;
     default:
       anchorPoint = lastPoint = {x, y};
       // The triangle's rubber lines now end at the press; the next move takes those away.
-      if (editMode == 16) ResetTriangleRubber();
+      if (editMode == kModeAddTriangle) ResetTriangleRubber();
       break;
   }
   buttonDown = 1;
@@ -115,7 +115,7 @@ void CDorvelView::OnLButtonDown(int flags, int x, int y) {
 }
 
 void CDorvelView::OnRButtonDown(int flags, int x, int y) {
-  if (editMode == 0) anchorPoint = lastPoint = {x, y};
+  if (editMode == kModeViewRotate) anchorPoint = lastPoint = {x, y};
   buttonDown = 1;
   if (m_pWindow) m_pWindow->CaptureMouse(true);
 }
@@ -124,7 +124,7 @@ void CDorvelView::OnMouseMove(int flags, int x, int y) {
   const bool left = (flags & kMouseLeft) != 0;
   const bool right = (flags & kMouseRight) != 0;
   switch (editMode) {
-    case 0: {
+    case kModeViewRotate: {
       if (!buttonDown) break;
       const double e = std::min(clientRect.Width(), clientRect.Height());
       if (left) {
@@ -152,22 +152,22 @@ void CDorvelView::OnMouseMove(int flags, int x, int y) {
       }
       break;
     }
-    case 2:
-    case 4:
-    case 6:
+    case kModeShapeEditByArea:
+    case kModeZoomWindow:
+    case kModeLoadEdit:
       if (!left || !buttonDown) break;
       if (!(lastPoint == anchorPoint)) RubberRect(anchorPoint, lastPoint);
       RubberRect(anchorPoint, {x, y});
       lastPoint = {x, y};
       break;
-    case 7:
-    case 11:
+    case kModeAddHole:
+    case kModeAddMember:
       if (!left) break;
       if (!(lastPoint == anchorPoint)) RubberLine(anchorPoint, lastPoint);
       RubberLine(anchorPoint, {x, y});
       lastPoint = {x, y};
       break;
-    case 16:
+    case kModeAddTriangle:
       for (int k = 0; k < triangleCount && k < 3; ++k) {
         PixelPoint corner = trianglePoints[static_cast<size_t>(k)];
         if (!(lastPoint == corner)) RubberLine(corner, lastPoint);
@@ -175,7 +175,7 @@ void CDorvelView::OnMouseMove(int flags, int x, int y) {
       }
       lastPoint = {x, y};
       break;
-    case 10: {
+    case kModeSetWindDirection: {
       if (!buttonDown || !left || !m_pDoc || !m_pDoc->m_pTreeInput) break;
       TreeInput& input = *m_pDoc->m_pTreeInput;
       lastPoint = {x, y};
@@ -201,21 +201,21 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
   if (m_pWindow) m_pWindow->CaptureMouse(false);
   buttonDown = 0;
   // The rubber band of a press-drag-release gesture ends with it; the triangle mode keeps its lines.
-  if (editMode != 16) ClearOverlay();
+  if (editMode != kModeAddTriangle) ClearOverlay();
   CDorvelDoc* doc = m_pDoc;
   CBoneTree* tree = doc ? doc->m_pBoneTree.get() : nullptr;
   switch (editMode) {
-    case 0:
+    case kModeViewRotate:
       Repaint();
       break;
-    case 2:
+    case kModeShapeEditByArea:
       if (SelectArea(anchorPoint, {x, y}) >= 0) {
-        editMode = 3;
+        editMode = kModeShapeEditByPoint;
         pointPicked = 1;
         Repaint();
       }
       break;
-    case 3: {
+    case kModeShapeEditByPoint: {
       if (!doc) break;
       const bool click = IsClick(x, y);
       if (!pointPicked) {
@@ -229,7 +229,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         } else {
           doc->m_nPicked = -1;
           pointPicked = 0;
-          editMode = 0;
+          editMode = kModeViewRotate;
           Repaint();
         }
       } else {
@@ -247,7 +247,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       }
       break;
     }
-    case 4:
+    case kModeZoomWindow:
       if (IsClick(x, y)) {
         ViewPoint c = ScreenToView(anchorPoint.x, anchorPoint.y);
         CentreWindowOn(c.u, c.v);
@@ -256,16 +256,16 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
         releaseViewPoint = ScreenToView(x, y);
         SetWindow(pressViewPoint.u, pressViewPoint.v, releaseViewPoint.u, releaseViewPoint.v, 0);
       }
-      editMode = 0;
+      editMode = kModeViewRotate;
       Repaint();
       break;
-    case 5: {
+    case kModePan: {
       ViewPoint c = ScreenToView(x, y);
       CentreWindowOn(c.u, c.v);
       Repaint();
       break;
     }
-    case 6: {
+    case kModeLoadEdit: {
       const bool add = (flags & kMouseShift) != 0;
       if (!IsClick(x, y)) {
         // A rectangle selects every node inside it; with Shift it adds them to the selection.
@@ -287,7 +287,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       Repaint();
       break;
     }
-    case 7: {
+    case kModeAddHole: {
       if (!doc) break;
       double uP = 0, vP = 0, uR = 0, vR = 0;
       // Either end off the surface gives no centre or radius: no hole.
@@ -297,12 +297,13 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       Repaint();
       break;
     }
-    case 8:
-    case 9: {
+    case kModeAddOpenedSurface:
+    case kModeRemoveOpenedSurface: {
       if (!doc) break;
-      UndoTransaction step(*doc, editMode == 8 ? "Add Opened Surface" : "Remove Opened Surface",
+      UndoTransaction step(*doc,
+                           editMode == kModeAddOpenedSurface ? "Add Opened Surface" : "Remove Opened Surface",
                            kUndoTriangles);
-      int value = editMode == 8 ? 1 : 0;
+      int value = editMode == kModeAddOpenedSurface ? 1 : 0;
       if (PickOpenedFace(x, y, &value) >= 0) {
         pointPicked = 1;
         SetModified();
@@ -311,7 +312,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       }
       break;
     }
-    case 10:
+    case kModeSetWindDirection:
       lastPoint = {x, y};
       if (doc && doc->m_pTreeInput) {
         TreeInput& input = *doc->m_pTreeInput;
@@ -323,7 +324,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       if (gesture) gesture->Commit();
       Repaint();
       break;
-    case 11: {
+    case kModeAddMember: {
       if (!doc) break;
       int p = doc->m_nPicked;
       int h = PickNode(x, y);
@@ -339,7 +340,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       Repaint();
       break;
     }
-    case 12: {
+    case kModeRemoveMember: {
       int m = PickMember(x, y);
       if (m >= 0) {
         UndoTransaction step(*doc, "Remove Member", kUndoMembers);
@@ -350,7 +351,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       }
       break;
     }
-    case 13: {
+    case kModeAddNodeOnSurface: {
       if (!doc || !doc->m_pSurface) break;
       double u = 0, v = 0;
       if (PickSurfaceParameter(x, y, u, v) < 0) {
@@ -372,7 +373,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       Repaint();
       break;
     }
-    case 14: {
+    case kModeAddFreeNode: {
       releaseViewPoint = ScreenToView(x, y);
       int hit = 0;
       Point3D p = PickOnWorkplane(releaseViewPoint.u, releaseViewPoint.v, &hit);
@@ -391,7 +392,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       Repaint();
       break;
     }
-    case 15: {
+    case kModeRemoveNode: {
       int n = PickNode(x, y);
       if (n < 0) {
         if (doc) doc->m_nPicked = -1;
@@ -407,7 +408,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       Repaint();
       break;
     }
-    case 16: {
+    case kModeAddTriangle: {
       int n = PickNode(x, y);
       if (n < 0) break;
       const BoneNode& node = tree->m_aNodes[static_cast<size_t>(n)];
@@ -432,7 +433,7 @@ void CDorvelView::OnLButtonUp(int flags, int x, int y) {
       Repaint();
       break;
     }
-    case 17: {
+    case kModeRemoveTriangle: {
       int t = PickOpenedFace(x, y);
       if (t >= 0) {
         UndoTransaction step(*doc, "Remove Triangle", kUndoTriangles);
@@ -453,45 +454,45 @@ void CDorvelView::OnRButtonUp(int flags, int x, int y) {
   if (gesture_) gesture_->Commit();
   gesture_.reset();
   switch (editMode) {
-    case 0:
+    case kModeViewRotate:
       Repaint();
       break;
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case kModeShapeEditByArea:
+    case kModeShapeEditByPoint:
+    case kModeLoadEdit:
+    case kModeAddHole:
+    case kModeAddOpenedSurface:
+    case kModeRemoveOpenedSurface:
       ClearOverlay();
-      editMode = 0;
+      editMode = kModeViewRotate;
       if (m_pDoc) m_pDoc->m_nPicked = -1;
       pointPicked = 0;
       Repaint();
       break;
-    case 16:
+    case kModeAddTriangle:
       --triangleCount;
       lastPoint = {x, y};
       if (triangleCount < 0) {
         triangleCount = 0;
-        editMode = 0;
+        editMode = kModeViewRotate;
         Repaint();
       }
       ResetTriangleRubber();
       break;
-    case 17:
-      editMode = 0;
+    case kModeRemoveTriangle:
+      editMode = kModeViewRotate;
       Repaint();
       break;
-    case 4:
-    case 5:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
+    case kModeZoomWindow:
+    case kModePan:
+    case kModeSetWindDirection:
+    case kModeAddMember:
+    case kModeRemoveMember:
+    case kModeAddNodeOnSurface:
+    case kModeAddFreeNode:
+    case kModeRemoveNode:
       ClearOverlay();
-      editMode = 0;
+      editMode = kModeViewRotate;
       break;
     default:
       break;

@@ -49,7 +49,7 @@ void CDorvelView::OnDraw(Canvas& dc) {
     DrawResults(dc, *tree);
     if (showLoads) DrawLoads(dc, *tree);
   }
-  if (editMode == 6) {
+  if (editMode == kModeLoadEdit) {
     if (tree) DrawLoadEditNodes(dc, *tree);
   } else if (showControlMesh && surface) {
     DrawControlPoints(dc);

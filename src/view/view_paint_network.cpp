@@ -187,7 +187,7 @@ void CDorvelView::DrawMemberLines(Canvas& dc, const CBoneTree& tree) {
   SortFarthestFirst(depthOrder_, depthSortScratch_);
 
   Pen old = dc.SelectPen(grey[0]);
-  const bool marks = editMode >= 11 && editMode <= 15;
+  const bool marks = editMode >= kModeAddMember && editMode <= kModeRemoveNode;
   auto mark = [&](int x, int y, const Pen& back) {
     dc.SelectPen(kNodeMarkPen);
     Brush b = dc.SelectBrush(kHollowBrush);

@@ -3,14 +3,14 @@
 #include <unistd.h>
 
 #include "app/session.h"
-#include "cli_run.h"
 #include "document/model_scale.h"
 #include "optimise/tributary_area.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
 
-using testing_cli::Cli;
+using test_support::Cli;
 namespace fs = std::filesystem;
 
 TEST(CliAreaLoad, SpreadsQOverTheNetworkByTributaryArea) {

@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "app/session.h"
-#include "cli_run.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
 
-using testing_cli::Cli;
+using test_support::Cli;
 namespace fs = std::filesystem;
 
 struct ChildRunsFixture : testing::Test {
@@ -166,11 +166,11 @@ TEST_F(ChildRunsFixture, TwoOptimizeRunsInOneFolderEachGetTheirOwnSizing) {
 TEST_F(ChildRunsFixture, ARelativeApplicationDirectoryIsMadeAbsolute) {
   SizedDesign("d.dvl");
   fs::remove(dir / "fake_args.txt");
-  const std::string cmd = "cd " + testing_cli::Quote(dir.parent_path().string()) +
-                          " && VORNAK_APPDIR=" + testing_cli::Quote(dir.filename().string()) + " " +
-                          testing_cli::Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli") + " optimize " +
-                          testing_cli::Quote(P("d.dvl")) + " >/dev/null 2>" +
-                          testing_cli::Quote(P("err.txt"));
+  const std::string cmd = "cd " + test_support::Quote(dir.parent_path().string()) +
+                          " && VORNAK_APPDIR=" + test_support::Quote(dir.filename().string()) + " " +
+                          test_support::Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli") + " optimize " +
+                          test_support::Quote(P("d.dvl")) + " >/dev/null 2>" +
+                          test_support::Quote(P("err.txt"));
   EXPECT_EQ(std::system(cmd.c_str()), 0) << Bytes(P("err.txt"));
   EXPECT_EQ(Bytes(P("fake_args.txt")), "1|     ");  // started, with its one argument of five blanks
 }

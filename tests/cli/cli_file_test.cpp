@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "cli_run.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
 
-using testing_cli::Cli;
+using test_support::Cli;
 namespace fs = std::filesystem;
 
 struct CliFixture : testing::Test {

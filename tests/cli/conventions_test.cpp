@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "cli_run.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
 
-using testing_cli::Cli;
-using testing_cli::Quote;
+using test_support::Cli;
+using test_support::Quote;
 namespace fs = std::filesystem;
 
 struct ConventionsTest : testing::Test {

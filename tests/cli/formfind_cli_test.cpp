@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "cli_run.h"
+#include "tests/support/cli_run.h"
 
-namespace vornak::testing_cli {
+namespace vornak::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,9 +26,9 @@ struct FormFindCli : ::testing::Test {
 TEST_F(FormFindCli, ReshapesAndSavesOrWritesTheOtherFile) {
   std::string before;
   ReadWholeFile(File("v.dvl"), before);
-  testing_cli::Run r = Cli({"formfind", File("v.dvl"), "--density", "8", "--load", "3", "--area", "0.5",
-                            "--plan", "--stand", "--surface", "-o", File("f.dvl")},
-                           dir.string());
+  test_support::Run r = Cli({"formfind", File("v.dvl"), "--density", "8", "--load", "3", "--area", "0.5",
+                             "--plan", "--stand", "--surface", "-o", File("f.dvl")},
+                            dir.string());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Form finding (plan fixed, stand)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Surface refitted"), std::string::npos) << r.out;
@@ -63,7 +63,7 @@ TEST_F(FormFindCli, RefusesBadValuesWithUsage) {
         Case{{"--density", "2", "--bogus"}, "--bogus"}}) {
     std::vector<std::string> args{"formfind", File("v.dvl")};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const testing_cli::Run r = Cli(args, dir.string());
+    const test_support::Run r = Cli(args, dir.string());
     EXPECT_EQ(r.code, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
@@ -76,7 +76,7 @@ TEST_F(FormFindCli, ADesignWithoutNetworkIsReportedAndKept) {
   ASSERT_EQ(Cli({"new", "dome", "-o", File("d.dvl")}, dir.string()).code, 0);
   std::string before;
   ReadWholeFile(File("d.dvl"), before);
-  const testing_cli::Run r = Cli({"formfind", File("d.dvl"), "--density", "5"}, dir.string());
+  const test_support::Run r = Cli({"formfind", File("d.dvl"), "--density", "5"}, dir.string());
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no member network"), std::string::npos) << r.err;
   std::string after;
@@ -85,4 +85,4 @@ TEST_F(FormFindCli, ADesignWithoutNetworkIsReportedAndKept) {
 }
 
 }  // namespace
-}  // namespace vornak::testing_cli
+}  // namespace vornak::test_support

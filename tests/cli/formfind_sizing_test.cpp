@@ -7,13 +7,13 @@
 #include <map>
 #include <sstream>
 
-#include "cli_run.h"
 #include "common/text_file.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
 
-using testing_cli::Cli;
+using test_support::Cli;
 namespace fs = std::filesystem;
 
 struct Sizing {

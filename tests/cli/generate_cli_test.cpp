@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "common/text_file.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
@@ -31,12 +32,12 @@ struct GenerateCliFixture : testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
+  test_support::Run last;  // the last run's output
   // The exit code of vornak-cli with the arguments (already quoted), run in the test's folder.
   int Cli(const std::string& args) {
-    const std::string command = "cd '" + dir.string() + "' && VORNAK_APPDIR='" + dir.string() + "' '" +
-                                VORNAK_BIN_DIR + "/vornak-cli' " + args + " >out.log 2>err.log";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    last = test_support::RunCommand(test_support::Quote(test_support::CliPath()) + " " + args, dir.string(),
+                                    dir.string());
+    return last.code;
   }
   std::string File(const char* name) {
     std::string s;
@@ -60,7 +61,7 @@ TEST_F(GenerateCliFixture, GrowthOnEveryShapeRestrainsExactlyTheNodesBelowTheGro
   for (const char* shape : {"vault", "dome", "torus", "twisted"}) {
     const std::string file = std::string(shape) + ".dvl";
     ASSERT_EQ(Cli(std::string("new ") + shape + " -o " + file), 0);
-    ASSERT_EQ(Cli("generate growth " + file), 0) << File("err.log");
+    ASSERT_EQ(Cli("generate growth " + file), 0) << last.err;
     auto o = Open(file.c_str());
     const CBoneTree& tree = *o->session->Doc().m_pBoneTree;
     ASSERT_GT(tree.m_aNodes.size(), 100u) << shape;
@@ -83,7 +84,7 @@ TEST_F(GenerateCliFixture, OptionsReachTheDialogsAndTheSameSeedGivesTheSameNetwo
   ASSERT_EQ(Cli("generate growth v.dvl --seed 7 --start '0.2 0.45 0.8' --length middle --angle high "
                 "--model-size 30 --max-nodes 2000 -o a.dvl"),
             0)
-      << File("err.log");
+      << last.err;
   const std::string first = File("out.txt");
   ASSERT_EQ(Cli("generate growth v.dvl --seed 7 --start '0.2 0.45 0.8' --length middle --angle high "
                 "--model-size 30 --max-nodes 2000 -o b.dvl"),
@@ -121,7 +122,7 @@ TEST_F(GenerateCliFixture, RefusedValuesPrintTheMessageAndChangeNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cli(c.args), 1) << c.args;
-    EXPECT_EQ(File("err.log"), c.message) << c.args;
+    EXPECT_EQ(last.err, c.message) << c.args;
     EXPECT_EQ(File("v.dvl"), before) << c.args;
     EXPECT_FALSE(fs::exists(dir / "out.txt")) << c.args;
   }

@@ -10,13 +10,13 @@
 #include <set>
 #include <string>
 
-#include "cli_run.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_cli::Quote;
+using test_support::Quote;
 
 struct Result {
   int code = -1;

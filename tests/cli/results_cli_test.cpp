@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli_run.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
 
-using testing_cli::Cli;
+using test_support::Cli;
 namespace fs = std::filesystem;
 
 struct ResultsCli : testing::Test {

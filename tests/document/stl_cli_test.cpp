@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/text_file.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak {
 namespace {
@@ -26,13 +27,12 @@ struct StlCli : testing::Test {
     if (!dir.empty()) fs::remove_all(dir);
   }
 
-  // Runs the CLI with args; returns its exit code, with its stdout and stderr.
+  // Runs the CLI with args (already quoted); returns its exit code, with its stdout and stderr.
   int Run(const std::string& args, std::string& out, std::string& err) {
-    std::string o = (dir / "stdout").string(), e = (dir / "stderr").string();
-    int status = std::system((cli + " " + args + " >'" + o + "' 2>'" + e + "'").c_str());
-    ReadWholeFile(o, out);
-    ReadWholeFile(e, err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    test_support::Run r = test_support::RunCommand(test_support::Quote(cli) + " " + args);
+    out = r.out;
+    err = r.err;
+    return r.code;
   }
 };
 
@@ -90,11 +90,10 @@ TEST_F(StlCli, SkippedTrianglesAreToldAndTheModelIsStillSaved) {
 TEST_F(StlCli, ARelativeModelPathAndAMissingOne) {
   fs::copy_file(std::string(VORNAK_TEST_DATA) + "/stl/dome.stl", dir / "dome.stl");
   std::string out, err;
-  std::string cd = "cd '" + dir.string() + "' && ";
-  int status = std::system((cd + "'" + cli + "' new stl dome.stl --print >out.txt 2>err.txt").c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ReadWholeFile((dir / "out.txt").string(), out);
-  EXPECT_NE(out.find("shape: stl"), std::string::npos) << out;
+  test_support::Run relative =
+      test_support::RunCommand(test_support::Quote(cli) + " new stl dome.stl --print", dir.string());
+  EXPECT_EQ(relative.code, 0) << relative.err;
+  EXPECT_NE(relative.out.find("shape: stl"), std::string::npos) << relative.out;
   EXPECT_EQ(Run("new stl", out, err), 2);
   EXPECT_NE(err.find("missing MODEL.stl"), std::string::npos) << err;
 }

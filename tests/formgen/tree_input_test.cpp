@@ -11,32 +11,12 @@
 
 #include "common/archive.h"
 #include "common/text_file.h"
+#include "tests/support/archive_bytes.h"
 
 namespace vornak {
 namespace {
 
-// Builds archive bytes by hand, so the expected stored forms do not come from the code under test.
-struct Bytes {
-  std::string b;
-  Bytes& i32(int32_t v) {
-    unsigned char c[4];
-    for (int k = 0; k < 4; ++k)
-      c[k] = static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
-    b.append(reinterpret_cast<char*>(c), 4);
-    return *this;
-  }
-  Bytes& f64(double v) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int k = 0; k < 8; ++k) b.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
-    return *this;
-  }
-  Bytes& str(const std::string& s) {
-    b.push_back(static_cast<char>(s.size()));
-    b += s;
-    return *this;
-  }
-};
+using Bytes = test_support::ArchiveBytes;
 
 std::string Fixture(const std::string& name) {
   std::ifstream in(std::string(VORNAK_TEST_DATA) + "/exchange/" + name, std::ios::binary);

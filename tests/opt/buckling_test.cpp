@@ -164,7 +164,7 @@ bool ReadFrame(const TempFolder& f, Frame& out) {
 }
 
 // The lowest critical load factor of a frame with members split into `divisions` elements, in process.
-double LowestFactor(const Frame& fr, int divisions, int supernodalFrom = BucklingInput{}.supernodalFrom) {
+double LowestFactor(const Frame& fr, int divisions, bool condense = true) {
   const SizingSetup& s = fr.setup;
   FrameSolver solver;
   FrameProblem problem;
@@ -190,7 +190,7 @@ double LowestFactor(const Frame& fr, int divisions, int supernodalFrom = Bucklin
   in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
   in.divisions = divisions;
   in.modes = 4;
-  in.supernodalFrom = supernodalFrom;
+  in.condense = condense;
   BucklingResult r = AnalyseBuckling(in);
   return r.factors.empty() ? -1.0 : r.factors.front();
 }
@@ -223,8 +223,10 @@ TEST_P(GeneratedNetwork, SubdivisionConverges) {
     EXPECT_GT(factors[0], 1.5 * factors[3]) << "one element per member should be markedly too stiff";
   }
   EXPECT_LT(factors[2], 1.02 * factors[3]) << "four elements per member should be within 2 %";
-  // Both factorisation backends give the same factor (large models use CHOLMOD's supernodal one).
-  EXPECT_NEAR(LowestFactor(fr, 4, 0), factors[2], 1e-6 * factors[2]);
+  // Eliminating the members' inner nodes first is exact: the whole subdivided model gives the same factor.
+  for (int i : {1, 2, 3}) {
+    EXPECT_NEAR(LowestFactor(fr, divisions[i], false), factors[i], 1e-6 * factors[i]) << divisions[i];
+  }
   // opt.exe's own buckle.txt is the four-element value.
   std::vector<double> file = Factors(f);
   ASSERT_FALSE(file.empty());

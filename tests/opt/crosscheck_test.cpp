@@ -154,13 +154,16 @@ double CompareWithReference(const AnalysisRun& r) {
   return std::max(du / maxU, df / maxF);
 }
 
-#define SKIP_WITHOUT_CALCULIX() \
-  if (!ccx::Available()) GTEST_SKIP() << "CalculiX (ccx) is not installed; test.sh installs calculix-ccx"
+// One cross-checked model: how it is built and how far CalculiX may lie from it.
+struct CrossCheckCase {
+  const char* name;
+  Model (*build)();
+  double calculixMargin;  // relative, for displacements and forces alike
+};
 
 // A cantilever leaning in space with a load in every direction: axial force, both bendings and the
 // transformation between axes all take part.
-TEST(CalculixCrossCheck, SpaceCantilever) {
-  SKIP_WITHOUT_CALCULIX();
+Model SpaceCantilever() {
   Model m;
   m.nodes = {{0.0, 0.0, 0.0}, {1.2, 0.9, 0.8}, {2.4, 1.8, 1.6}};
   m.fixed = {fixtures::kFixAll, 0u, 0u};
@@ -168,65 +171,60 @@ TEST(CalculixCrossCheck, SpaceCantilever) {
   m.members = {{0, 1}, {1, 2}};
   m.loads.push_back({2, 2, {0.4, -0.7, -1.0}});
   m.dv = {0.001, 0.06, 0.1, 0.15};
-  AnalysisRun r;
-  ASSERT_NO_FATAL_FAILURE(Analyse(m, r));
-  Comparison c;
-  ASSERT_TRUE(CompareWithCalculix(r, c)) << "CalculiX did not run; see " << r.folder.file("ccx.log");
-  EXPECT_LT(c.worstDisp, 0.02);
-  EXPECT_LT(c.worstForce, 0.02);
-  std::printf("CalculiX differences: displacements %.4f, forces %.4f\n", c.worstDisp, c.worstForce);
-  EXPECT_LT(CompareWithReference(r), 1e-7);
+  return m;
 }
 
-TEST(CalculixCrossCheck, PlanarPortalFrame) {
-  SKIP_WITHOUT_CALCULIX();
+Model PlanarPortalFrame() {
   Model m = fixtures::Portal(4.0, 3.0);
   m.loads.push_back({1, 1, {2.0, 0.0, -5.0}});
   m.loads.push_back({2, 2, {0.0, 0.0, -5.0}});
   m.dv = {0.001, 0.12, 0.2, 0.3};
   m.hhh = 0.04;
-  AnalysisRun r;
-  ASSERT_NO_FATAL_FAILURE(Analyse(m, r));
-  Comparison c;
-  ASSERT_TRUE(CompareWithCalculix(r, c)) << "CalculiX did not run; see " << r.folder.file("ccx.log");
-  EXPECT_LT(c.worstDisp, 0.02);
-  EXPECT_LT(c.worstForce, 0.02);
-  std::printf("CalculiX differences: displacements %.4f, forces %.4f\n", c.worstDisp, c.worstForce);
-  EXPECT_LT(CompareWithReference(r), 1e-7);
+  return m;
 }
 
-// Grids and vaults twist their members, where the brick expansion is stiffer: a wider margin against
-// CalculiX, and the exact answer from the dense reference.
-TEST(CalculixCrossCheck, FlatGrid) {
-  SKIP_WITHOUT_CALCULIX();
+Model FlatGrid() {
   Model m = fixtures::FlatGrid(5, 5, 1.0, false);
   fixtures::LoadEveryNode(m, {0.0, 0.0, -1.0});
   m.dv = {0.001, 0.06, 0.1, 0.15};
-  AnalysisRun r;
-  ASSERT_NO_FATAL_FAILURE(Analyse(m, r));
-  Comparison c;
-  ASSERT_TRUE(CompareWithCalculix(r, c)) << "CalculiX did not run; see " << r.folder.file("ccx.log");
-  EXPECT_LT(c.worstDisp, 0.07);
-  EXPECT_LT(c.worstForce, 0.07);
-  std::printf("CalculiX differences: displacements %.4f, forces %.4f\n", c.worstDisp, c.worstForce);
-  EXPECT_LT(CompareWithReference(r), 1e-7);
+  return m;
 }
 
-TEST(CalculixCrossCheck, VaultLattice) {
-  SKIP_WITHOUT_CALCULIX();
+Model VaultLattice() {
   Model m = fixtures::VaultLattice(4, 4, 8.0);
   fixtures::LoadEveryNode(m, {0.0, 0.0, -2.0});
   m.dv = {0.001, 0.06, 0.1, 0.15};
   m.rr = 77.0;
+  return m;
+}
+
+// Grids and vaults twist their members, where the brick expansion is stiffer: a wider margin against
+// CalculiX; the dense reference gives the exact answer for all of them.
+const CrossCheckCase kCrossChecks[] = {
+    {"SpaceCantilever", SpaceCantilever, 0.02},
+    {"PlanarPortalFrame", PlanarPortalFrame, 0.02},
+    {"FlatGrid", FlatGrid, 0.07},
+    {"VaultLattice", VaultLattice, 0.07},
+};
+
+class CalculixCrossCheck : public ::testing::TestWithParam<CrossCheckCase> {};
+
+TEST_P(CalculixCrossCheck, AgreesWithCalculixAndTheDenseReference) {
+  if (!ccx::Available()) GTEST_SKIP() << "CalculiX (ccx) is not installed; test.sh installs calculix-ccx";
+  const CrossCheckCase& cc = GetParam();
   AnalysisRun r;
-  ASSERT_NO_FATAL_FAILURE(Analyse(m, r));
+  ASSERT_NO_FATAL_FAILURE(Analyse(cc.build(), r));
   Comparison c;
   ASSERT_TRUE(CompareWithCalculix(r, c)) << "CalculiX did not run; see " << r.folder.file("ccx.log");
-  EXPECT_LT(c.worstDisp, 0.07);
-  EXPECT_LT(c.worstForce, 0.07);
-  std::printf("CalculiX differences: displacements %.4f, forces %.4f\n", c.worstDisp, c.worstForce);
+  EXPECT_LT(c.worstDisp, cc.calculixMargin);
+  EXPECT_LT(c.worstForce, cc.calculixMargin);
+  std::printf("%s: CalculiX differences: displacements %.4f, forces %.4f\n", cc.name, c.worstDisp,
+              c.worstForce);
   EXPECT_LT(CompareWithReference(r), 1e-7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, CalculixCrossCheck, ::testing::ValuesIn(kCrossChecks),
+                         [](const ::testing::TestParamInfo<CrossCheckCase>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace vornak::opt::testing

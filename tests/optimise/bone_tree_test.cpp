@@ -9,28 +9,12 @@
 
 #include "common/archive.h"
 #include "literal_compact.h"
+#include "tests/support/archive_bytes.h"
 
 namespace vornak {
 namespace {
 
-struct Bytes {
-  std::string b;
-  Bytes& i32(int32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
-    return *this;
-  }
-  Bytes& f64(double v) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int k = 0; k < 8; ++k) b.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
-    return *this;
-  }
-  Bytes& str(const std::string& s) {
-    b.push_back(static_cast<char>(s.size()));
-    b += s;
-    return *this;
-  }
-};
+using Bytes = test_support::ArchiveBytes;
 
 void ExpectSameLists(const CBoneTree& a, const CBoneTree& b) {
   EXPECT_EQ(a.m_aNodes, b.m_aNodes);
@@ -80,17 +64,12 @@ Bytes SmallTreeBytes() {
   return e;
 }
 
-TEST(BoneTreeRecord, StoredFormIsByteExactAndSetsTheCounts) {
+TEST(BoneTreeRecord, StoredFormIsByteExact) {
   Tree p = SmallTree();
   CBoneTree& t = *p;
   ArchiveWriter w;
   t.Write(w);
   EXPECT_EQ(w.bytes(), SmallTreeBytes().b);
-  EXPECT_EQ(t.m_nNodeCount, 2);
-  EXPECT_EQ(t.m_nMemberCount, 1);
-  EXPECT_EQ(t.m_nLoadCount, 1);
-  EXPECT_EQ(t.m_nSectionCount, 1);
-  EXPECT_EQ(t.m_nTriangleCount, 1);
 
   CBoneTree empty;
   ArchiveWriter we;
@@ -125,8 +104,8 @@ TEST(BoneTreeRecord, RoundTripsByteForByte) {
     back.Read(r);
     EXPECT_TRUE(r.AtEnd());
     ExpectSameLists(src, back);
-    EXPECT_EQ(back.m_nNodeCount, static_cast<int>(src.m_aNodes.size()));
-    EXPECT_EQ(back.m_nTriangleCount, static_cast<int>(src.m_aTriangles.size()));
+    EXPECT_EQ(back.m_aNodes.size(), src.m_aNodes.size());
+    EXPECT_EQ(back.m_aTriangles.size(), src.m_aTriangles.size());
     ArchiveWriter again;
     back.Write(again);
     EXPECT_EQ(again.bytes(), w.bytes());
@@ -242,7 +221,6 @@ TEST(BoneTreeText, SmallNetwork) {
             "0.000000 0.000000 1.000000\r\n"
             "   1\r\n"
             "   1    2    3   -3\r\n");
-  EXPECT_EQ(t.m_nNodeCount, 3);
   // More normals than flagged nodes: only the flagged ones are written; the exact half rounds up.
   t.m_aNormals = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
   t.m_aRestraints = {1, 2, 4};

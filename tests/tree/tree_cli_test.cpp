@@ -16,18 +16,7 @@ namespace fs = std::filesystem;
 
 // vornak-cli with the scratch folder as its application directory.
 ProgramRun Cli(const ScratchDir& app, const std::string& args) {
-  const std::string out = app.File(".cli.out"), err = app.File(".cli.err");
-  const std::string cmd = "VORNAK_APPDIR=" + Quote(app.path().string()) + " " +
-                          Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli") + " " + args + " >" +
-                          Quote(out) + " 2>" + Quote(err);
-  ProgramRun r;
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ReadWholeFile(out, r.out);
-  ReadWholeFile(err, r.err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
+  return test_support::RunCommand(Quote(test_support::CliPath()) + " " + args, {}, app.path().string());
 }
 
 TEST(TreeCli, ANewVaultGetsAConnectedGroundedNetworkThatTheOptimiserSizes) {

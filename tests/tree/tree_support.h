@@ -18,6 +18,7 @@
 #include "common/tokens.h"
 #include "formgen/tree_input.h"
 #include "resources/command_ids.h"
+#include "tests/support/cli_run.h"
 #include "tree_files.h"
 #include "tree_growth.h"
 
@@ -54,32 +55,13 @@ class ScratchDir {
   fs::path path_;
 };
 
-struct ProgramRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using ProgramRun = test_support::Run;
+using test_support::Quote;
 
 // Runs a tree.exe in dir as its current directory, as the design program does.
 inline ProgramRun RunProgram(const fs::path& dir,
                              const std::string& program = std::string(VORNAK_BIN_DIR) + "/tree.exe") {
-  const std::string out = (dir / ".run.out").string(), err = (dir / ".run.err").string();
-  const std::string cmd =
-      "cd " + Quote(dir.string()) + " && " + Quote(program) + " >" + Quote(out) + " 2>" + Quote(err);
-  ProgramRun r;
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ReadWholeFile(out, r.out);
-  ReadWholeFile(err, r.err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
+  return test_support::RunCommand(Quote(program), dir.string());
 }
 
 // The network files as the document reads them: groups of four and three tokens.

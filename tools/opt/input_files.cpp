@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "common/exchange_labels.h"
 #include "common/number_format.h"
 
 namespace vornak::opt {
@@ -22,6 +23,8 @@ std::string Int(long long v) { return FormatInt(v); }
 
 // ---- opt.txt ----
 
+namespace ot = exchange::opt_txt;
+
 struct Key {
   const char* label;
   int count;
@@ -31,22 +34,22 @@ struct Key {
 };
 
 constexpr Key kKeys[] = {
-    {"eee,dmu,rr", 3, false, true, "Young's modulus, Poisson's ratio and unit weight"},
-    {"hhh", 1, false, true, "plate thickness"},
-    {"sb", 1, false, true, "allowable stress"},
-    {"scax,scay,scaz", 3, false, true, "scale of the model coordinates"},
-    {"ncs", 1, true, false, "number of section types"},
-    {"ist", 1, true, false, "surface type"},
-    {"nmax", 1, true, false, "maximum number of steps"},
-    {"dmax", 1, false, false, "coverage limit"},
-    {"icor", 1, true, false, "post-processing level"},
-    {"isca", 1, true, false, "automatic scaling"},
-    {"nplate", 1, true, false, "number of plates"},
-    {"dplate", 1, false, false, "plate distance"},
-    {"wind", 2, false, false, "wind direction"},
-    {"multiup", 1, true, false, "members sized up at once"},
-    {"wpress", 1, false, false, "wind pressure"},
-    {"lcrmin", 1, false, false, "smallest acceptable critical load factor"},
+    {ot::kMaterial.name, 3, false, true, "Young's modulus, Poisson's ratio and unit weight"},
+    {ot::kThickness.name, 1, false, true, "plate thickness"},
+    {ot::kAllowableStress.name, 1, false, true, "allowable stress"},
+    {ot::kScale.name, 3, false, true, "scale of the model coordinates"},
+    {ot::kNcs.name, 1, true, false, "number of section types"},
+    {ot::kIst.name, 1, true, false, "surface type"},
+    {ot::kNmax.name, 1, true, false, "maximum number of steps"},
+    {ot::kDmax.name, 1, false, false, "coverage limit"},
+    {ot::kIcor.name, 1, true, false, "post-processing level"},
+    {ot::kIsca.name, 1, true, false, "automatic scaling"},
+    {ot::kNplate.name, 1, true, false, "number of plates"},
+    {ot::kDplate.name, 1, false, false, "plate distance"},
+    {ot::kWind.name, 2, false, false, "wind direction"},
+    {ot::kMultiup.name, 1, true, false, "members sized up at once"},
+    {ot::kWpress.name, 1, false, false, "wind pressure"},
+    {ot::kLcrmin.name, 1, false, false, "smallest acceptable critical load factor"},
 };
 
 struct KeyValue {
@@ -147,7 +150,7 @@ void ReadOptParams(std::string_view text, OptParams& out, Findings& findings) {
     }
   };
 
-  if (const KeyValue* kv = get("eee,dmu,rr")) {
+  if (const KeyValue* kv = get(ot::kMaterial.name)) {
     out.eee = kv->values[0];
     out.dmu = kv->values[1];
     out.rr = kv->values[2];
@@ -156,35 +159,35 @@ void ReadOptParams(std::string_view text, OptParams& out, Findings& findings) {
           "Poisson's ratio dmu must lie between -1 and 0.5, it is " + Num(out.dmu));
     check(kv, out.rr >= 0.0, "the unit weight rr must not be negative, it is " + Num(out.rr));
   }
-  if (const KeyValue* kv = get("hhh")) {
+  if (const KeyValue* kv = get(ot::kThickness.name)) {
     out.hhh = kv->values[0];
     check(kv, out.hhh > 0.0, "the plate thickness hhh must be positive, it is " + Num(out.hhh));
   }
-  if (const KeyValue* kv = get("sb")) {
+  if (const KeyValue* kv = get(ot::kAllowableStress.name)) {
     out.sb = kv->values[0];
     check(kv, out.sb > 0.0, "the allowable stress sb must be positive, it is " + Num(out.sb));
   }
-  if (const KeyValue* kv = get("scax,scay,scaz")) {
+  if (const KeyValue* kv = get(ot::kScale.name)) {
     for (int i = 0; i < 3; ++i) out.scale[i] = kv->values[i];
     check(kv, out.scale[0] > 0.0 && out.scale[1] > 0.0 && out.scale[2] > 0.0,
           "the scales scax, scay and scaz must be positive");
   }
-  if (const KeyValue* kv = get("nmax")) {
+  if (const KeyValue* kv = get(ot::kNmax.name)) {
     out.nmax = static_cast<int>(kv->values[0]);
     check(kv, out.nmax >= 0, "the step limit nmax must not be negative, it is " + Int(out.nmax));
   }
-  missingNote("nmax", "500");
-  if (const KeyValue* kv = get("dmax")) out.dmax = kv->values[0];
-  missingNote("dmax", "no coverage limit");
-  if (const KeyValue* kv = get("isca")) out.isca = static_cast<int>(kv->values[0]);
-  missingNote("isca", "no automatic scaling");
-  if (const KeyValue* kv = get("nplate")) {
+  missingNote(ot::kNmax.name, "500");
+  if (const KeyValue* kv = get(ot::kDmax.name)) out.dmax = kv->values[0];
+  missingNote(ot::kDmax.name, "no coverage limit");
+  if (const KeyValue* kv = get(ot::kIsca.name)) out.isca = static_cast<int>(kv->values[0]);
+  missingNote(ot::kIsca.name, "no automatic scaling");
+  if (const KeyValue* kv = get(ot::kNplate.name)) {
     out.nplate = static_cast<int>(kv->values[0]);
     check(kv, out.nplate == 1 || out.nplate == 2,
           "the number of plates nplate must be 1 or 2, it is " + Int(out.nplate));
   }
-  missingNote("nplate", "one plate");
-  if (const KeyValue* kv = get("dplate")) {
+  missingNote(ot::kNplate.name, "one plate");
+  if (const KeyValue* kv = get(ot::kDplate.name)) {
     out.dplate = kv->values[0];
     check(kv, out.dplate >= 0.0, "the plate distance dplate must not be negative, it is " + Num(out.dplate));
     if (out.nplate == 2 && out.hhh > 0.0 && out.dplate >= 0.0) {
@@ -193,19 +196,19 @@ void ReadOptParams(std::string_view text, OptParams& out, Findings& findings) {
                 " m, centre to centre) must be at least the thickness hhh (" + Num(out.hhh) +
                 " m), or the plates would overlap");
     }
-  } else if (out.nplate == 2 && found.find("dplate") == found.end()) {
+  } else if (out.nplate == 2 && found.find(ot::kDplate.name) == found.end()) {
     findings.Error(kOptFile, 0, "two plates need a :dplate line with their distance");
   }
-  if (const KeyValue* kv = get("wind")) {
+  if (const KeyValue* kv = get(ot::kWind.name)) {
     out.wind = {kv->values[0], kv->values[1]};
   }
-  if (const KeyValue* kv = get("multiup")) {
+  if (const KeyValue* kv = get(ot::kMultiup.name)) {
     out.multiup = static_cast<int>(kv->values[0]);
     check(kv, out.multiup >= 1, "multiup must be at least 1, it is " + Int(out.multiup));
   }
-  missingNote("multiup", "1");
-  if (const KeyValue* kv = get("wpress")) out.wpress = kv->values[0];
-  if (const KeyValue* kv = get("lcrmin")) {
+  missingNote(ot::kMultiup.name, "1");
+  if (const KeyValue* kv = get(ot::kWpress.name)) out.wpress = kv->values[0];
+  if (const KeyValue* kv = get(ot::kLcrmin.name)) {
     out.lcrmin = kv->values[0];
     check(kv, out.lcrmin >= 0.0,
           "the minimum critical load factor lcrmin must not be negative, it is " + Num(out.lcrmin));

@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "common/exchange_labels.h"
 #include "common/number_format.h"
 #include "common/tokens.h"
 
@@ -44,14 +45,12 @@ struct Entry {
   std::string values;
 };
 
-const char* const kSingleLabels[] = {"initran", "npmax",   "nfp",     "delta",         "ddelta", "angle",
-                                     "dangle",  "dminlen", "dminang", "igr",           "inum",   "ymax",
-                                     "ist",     "nr",      "nr2",     "scax,scay,scaz"};
-const char* const kRegionLabels[] = {"cx,cy", "rr", "cx2,cy2", "rr2"};
+namespace tt = exchange::tree_txt;
 
-bool IsOneOf(const std::string& label, const char* const* first, const char* const* last) {
-  for (auto p = first; p != last; ++p)
-    if (label == *p) return true;
+template <size_t N>
+bool IsOneOf(const std::string& label, const exchange::Label* const (&labels)[N]) {
+  for (const exchange::Label* l : labels)
+    if (label == l->name) return true;
   return false;
 }
 
@@ -72,8 +71,7 @@ class TreeReader {
       std::string label = words.empty() ? std::string() : words[0];
       if (nfpLine != 0 && !startSeen) {
         // The line after nfp carries the starting points and no label of its own.
-        if (IsOneOf(label, std::begin(kSingleLabels), std::end(kSingleLabels)) ||
-            IsOneOf(label, std::begin(kRegionLabels), std::end(kRegionLabels)))
+        if (IsOneOf(label, tt::kSingleLines) || IsOneOf(label, tt::kCircleLines))
           return Fail(line.number,
                       "the x coordinates of the starting points must follow the nfp line (line " +
                           FormatInt(nfpLine) + ")");
@@ -81,13 +79,13 @@ class TreeReader {
         startSeen = true;
         continue;
       }
-      if (IsOneOf(label, std::begin(kSingleLabels), std::end(kSingleLabels))) {
+      if (IsOneOf(label, tt::kSingleLines)) {
         auto [it, inserted] = single_.emplace(label, Entry{line.number, values});
         if (!inserted)
           return Fail(line.number,
                       label + " is given twice (first on line " + FormatInt(it->second.number) + ")");
-        if (label == "nfp") nfpLine = line.number;
-      } else if (IsOneOf(label, std::begin(kRegionLabels), std::end(kRegionLabels))) {
+        if (label == tt::kNfp.name) nfpLine = line.number;
+      } else if (IsOneOf(label, tt::kCircleLines)) {
         regions_[label].push_back({line.number, values});
       }
       // Other labels belong to nobody here and are passed over.
@@ -131,7 +129,7 @@ class TreeReader {
     std::vector<std::string> tokens;
     SplitTokens(start_.values, " \t", tokens);
     if (tokens.size() != static_cast<size_t>(nfp))
-      return Fail(start_.number, "nfp (line " + FormatInt(single_["nfp"].number) + ") announces " +
+      return Fail(start_.number, "nfp (line " + FormatInt(single_[tt::kNfp.name].number) + ") announces " +
                                      Count(nfp) + " starting points, the line holds " + Count(tokens.size()));
     out.assign(tokens.size(), 0.0);
     for (size_t i = 0; i < tokens.size(); ++i)
@@ -201,27 +199,33 @@ bool ParseTreeFile(const std::string& text, TreeParameters& out, std::string& er
   TreeReader r;
   TreeParameters p;
   int nfp = 0, nr = 0, nr2 = 0;
-  bool ok = r.Read(text) && r.Int("initran", p.initran) && r.Int("npmax", p.npmax) && r.Int("nfp", nfp) &&
-            r.Check(nfp >= 0, "nfp", "the number of starting points cannot be negative") &&
-            r.StartPoints(nfp, p.startPoints) && r.Numbers("delta", 4, p.delta.data()) &&
-            r.Numbers("ddelta", 1, &p.ddelta) && r.Numbers("angle", 1, &p.angle) &&
-            r.Numbers("dangle", 1, &p.dangle) && r.Numbers("dminlen", 1, &p.dminlen) &&
-            r.Numbers("dminang", 1, &p.dminang) && r.Numbers("ymax", 1, &p.ymax) && r.Int("ist", p.ist) &&
-            r.Int("nr", nr) && r.Check(nr >= 0, "nr", "the number of avoid regions cannot be negative") &&
-            r.Circles("nr", nr, "cx,cy", "rr", p.avoidRegions) && r.Int("nr2", nr2) &&
-            r.Check(nr2 >= 0, "nr2", "the number of allowed regions cannot be negative") &&
-            r.Circles("nr2", nr2, "cx2,cy2", "rr2", p.allowedRegions);
-  ok = ok && r.Check(p.npmax >= 1, "npmax", "the maximum number of nodes must be at least 1") &&
-       r.Check(p.delta[0] > 0.0 && p.delta[1] > 0.0 && p.delta[2] > 0.0 && p.delta[3] > 0.0, "delta",
+  bool ok = r.Read(text) && r.Int(tt::kInitran.name, p.initran) && r.Int(tt::kNpmax.name, p.npmax) &&
+            r.Int(tt::kNfp.name, nfp) &&
+            r.Check(nfp >= 0, tt::kNfp.name, "the number of starting points cannot be negative") &&
+            r.StartPoints(nfp, p.startPoints) && r.Numbers(tt::kDelta.name, 4, p.delta.data()) &&
+            r.Numbers(tt::kDdelta.name, 1, &p.ddelta) && r.Numbers(tt::kAngle.name, 1, &p.angle) &&
+            r.Numbers(tt::kDangle.name, 1, &p.dangle) && r.Numbers(tt::kDminlen.name, 1, &p.dminlen) &&
+            r.Numbers(tt::kDminang.name, 1, &p.dminang) && r.Numbers(tt::kYmax.name, 1, &p.ymax) &&
+            r.Int(tt::kIst.name, p.ist) && r.Int(tt::kNr.name, nr) &&
+            r.Check(nr >= 0, tt::kNr.name, "the number of avoid regions cannot be negative") &&
+            r.Circles(tt::kNr.name, nr, tt::kAvoidCentre.name, tt::kAvoidRadius.name, p.avoidRegions) &&
+            r.Int(tt::kNr2.name, nr2) &&
+            r.Check(nr2 >= 0, tt::kNr2.name, "the number of allowed regions cannot be negative") &&
+            r.Circles(tt::kNr2.name, nr2, tt::kAllowedCentre.name, tt::kAllowedRadius.name, p.allowedRegions);
+  ok = ok && r.Check(p.npmax >= 1, tt::kNpmax.name, "the maximum number of nodes must be at least 1") &&
+       r.Check(p.delta[0] > 0.0 && p.delta[1] > 0.0 && p.delta[2] > 0.0 && p.delta[3] > 0.0, tt::kDelta.name,
                "every zone length must be greater than 0") &&
-       r.Check(InClosedRange(p.ddelta, 0.0, 1.0), "ddelta", "the length scatter must lie between 0 and 1") &&
-       r.Check(InClosedRange(p.angle, 0.0, 180.0), "angle", "the branch angle must lie between 0 and 180") &&
-       r.Check(InClosedRange(p.dangle, 0.0, 1.0), "dangle", "the angle scatter must lie between 0 and 1") &&
-       r.Check(InClosedRange(p.dminlen, 0.0, 1.0), "dminlen",
+       r.Check(InClosedRange(p.ddelta, 0.0, 1.0), tt::kDdelta.name,
+               "the length scatter must lie between 0 and 1") &&
+       r.Check(InClosedRange(p.angle, 0.0, 180.0), tt::kAngle.name,
+               "the branch angle must lie between 0 and 180") &&
+       r.Check(InClosedRange(p.dangle, 0.0, 1.0), tt::kDangle.name,
+               "the angle scatter must lie between 0 and 1") &&
+       r.Check(InClosedRange(p.dminlen, 0.0, 1.0), tt::kDminlen.name,
                "the minimum length ratio must lie between 0 and 1") &&
-       r.Check(InClosedRange(p.dminang, 0.0, 1.0), "dminang",
+       r.Check(InClosedRange(p.dminang, 0.0, 1.0), tt::kDminang.name,
                "the minimum angle ratio must lie between 0 and 1") &&
-       r.Check(p.ymax > 0.0, "ymax", "the maximum y coordinate must be greater than 0");
+       r.Check(p.ymax > 0.0, tt::kYmax.name, "the maximum y coordinate must be greater than 0");
   if (!ok) {
     error = r.error;
     return false;

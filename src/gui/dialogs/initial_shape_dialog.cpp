@@ -1,4 +1,4 @@
-// "Initial Shape": the four surfaces as pictures and STL as text; a button ends the dialog at once.
+// "Initial Shape": the shapes' pictures, or their text when they have none; a button ends the dialog at once.
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,26 +20,30 @@ class InitialShapeWindow : public ModelDialog {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     QPushButton* first = nullptr;
-    for (int shape = 0; shape < 5; ++shape) {
+    const auto shapes = InitialShapes();
+    const int columns = static_cast<int>(shapes.size());
+    for (int column = 0; column < columns; ++column) {
+      const InitialShapeInfo& info = shapes[static_cast<size_t>(column)];
+      const int shape = info.kind;
       auto* button = new QPushButton;
       button->setObjectName(QString("shape%1").arg(shape));
       // Return chooses the button that has the focus.
       button->setAutoDefault(true);
-      if (shape == 0) first = button;
-      if (shape < 4) {
+      if (column == 0) first = button;
+      if (info.build) {
         QPixmap picture = ShapePicture(shape);
         button->setIcon(QIcon(picture));
         button->setIconSize(picture.size());
       } else {
-        button->setText("STL");
-        button->setMinimumHeight(ShapePicture(0).height() + 10);
-        button->setMinimumWidth(ShapePicture(0).width() / 2 + 10);
+        button->setText(info.button);
+        button->setMinimumHeight(ShapePicture(shapes[0].kind).height() + 10);
+        button->setMinimumWidth(ShapePicture(shapes[0].kind).width() / 2 + 10);
       }
-      button->setAccessibleName(InitialShapeDialog::kLabels[shape]);
-      auto* label = new QLabel(InitialShapeDialog::kLabels[shape]);
+      button->setAccessibleName(info.label);
+      auto* label = new QLabel(info.label);
       label->setAlignment(Qt::AlignHCenter);
-      grid->addWidget(button, 0, shape);
-      grid->addWidget(label, 1, shape);
+      grid->addWidget(button, 0, column);
+      grid->addWidget(label, 1, column);
       connect(button, &QPushButton::clicked, this, [this, shape] {
         m_.OnChoice(shape);
         accept();
@@ -49,7 +53,7 @@ class InitialShapeWindow : public ModelDialog {
     cancel->setObjectName("cancel");
     cancel->setAutoDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    grid->addWidget(cancel, 0, 5, Qt::AlignTop);
+    grid->addWidget(cancel, 0, columns, Qt::AlignTop);
     layout->addLayout(grid);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     first->setDefault(true);

@@ -1,20 +1,13 @@
-// Compares a rendered PNG with the stored one within a small tolerance; writes the actual picture and a
-// difference picture beside the stored one when they differ. VORNAK_REGENERATE=1 stores the actual one.
+// Compares a rendered PNG with the stored one pixel for pixel (the raster canvas draws without
+// antialiasing, so a render is deterministic); writes the actual picture and a difference picture beside
+// the stored one when they differ. VORNAK_REGENERATE=1 stores the actual one.
 #include <QColor>
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// A pixel counts as different when a channel moves by more than this.
-constexpr int kChannelTolerance = 48;
-// The pictures match when at most this share of pixels differ (edges may rasterise a little apart).
-constexpr double kPixelShare = 0.002;
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -49,12 +42,14 @@ int main(int argc, char** argv) {
   QImage diff(expected.size(), QImage::Format_RGB32);
   diff.fill(Qt::white);
   long long different = 0;
+  int largest = 0;
   for (int y = 0; y < expected.height(); ++y) {
     for (int x = 0; x < expected.width(); ++x) {
       QColor e = expected.pixelColor(x, y), a = actual.pixelColor(x, y);
       int d = std::max(
           {std::abs(e.red() - a.red()), std::abs(e.green() - a.green()), std::abs(e.blue() - a.blue())});
-      if (d > kChannelTolerance) {
+      largest = std::max(largest, d);
+      if (d > 0) {
         ++different;
         diff.setPixelColor(x, y, Qt::red);
       } else if (e != QColor(Qt::white)) {
@@ -62,9 +57,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const long long allowed = static_cast<long long>(kPixelShare * expected.width() * expected.height());
-  std::printf("%lld pixels differ (at most %lld allowed)\n", different, allowed);
-  if (different > allowed) {
+  std::printf("%lld pixels differ, by at most %d in a channel\n", different, largest);
+  if (different > 0) {
     diff.save(stem + ".diff.png", "PNG");
     return fail("pictures differ");
   }

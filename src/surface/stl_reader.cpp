@@ -103,7 +103,6 @@ uint64_t CellOf(double x) {
 
 struct CellKey {
   uint64_t x, y, z;
-  friend bool operator==(const CellKey&, const CellKey&) = default;
 };
 
 // Nodes by cell, each cell's nodes chained in node order, so that the first match in a chain is the

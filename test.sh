@@ -9,7 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libeigen3-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth calculix-ccx admesh python3 python3-ezdxf
           clang-format nlohmann-json3-dev
-          libspectra-dev)
+          libspectra-dev qt6-svg-dev)
 # opt.exe's sparse factorisation: CHOLMOD (with METIS) on OpenBLAS.
 packages+=(libsuitesparse-dev libopenblas-dev libopenblas0-pthread)
 missing=()
@@ -43,7 +43,10 @@ echo "== house checks"
 "$root/tools/check_layers.sh"
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# On CI warnings are errors (VORNAK_WERROR); said here too so that a cache made outside CI cannot hide it.
+werror=()
+[ "${CI:-}" = "true" ] && werror=(-DVORNAK_WERROR=ON)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
 cmake --build build -j "$jobs"
 
 if [ "${1:-}" = "--build-only" ]; then exit 0; fi

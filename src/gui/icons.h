@@ -1,5 +1,5 @@
-// The program's own pictures: the 16 x 15 toolbar images, the shape pictures of the Initial Shape
-// dialog and the application icon, all drawn here rather than shipped as image files.
+// The program's own pictures: the 16 x 15 toolbar images (SVG files in the program's resources), the
+// shape pictures of the Initial Shape dialog and the application icon.
 #pragma once
 
 #include <QIcon>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rebuilds sized.dvl and its results file (a small vault with a lattice network, three loads, sized by
 # the real opt.exe) and stale.dvl (the same design after an edit, with the results of before it).
-# usage: tests/data/results/make_sized.sh BUILD_DIR; then VORNAK_REGENERATE=1 ctest -R render.sized
+# usage: tests/data/results/make_sized.sh BUILD_DIR; then VORNAK_REGENERATE=1 ctest -R "render.sized|golden..*sized"
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:?build folder}" && pwd)/bin

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "ccx_model.h"
+#include "common/text_append.h"
 #include "opt_test_util.h"
 
 namespace vornak::opt::testing {
@@ -133,7 +134,7 @@ bool GeneratedDesign(const std::string& surface, const TempFolder& f, std::strin
   if (at == std::string::npos) return false;
   const int nodes = TokenInt(info.substr(at + 9));
   std::string list;
-  for (int i = 0; i < nodes; ++i) list += (i ? "," : "") + std::to_string(i);
+  for (int i = 0; i < nodes; ++i) Append(list, i ? "," : "", std::to_string(i));
   const std::string more[] = {
       env + "load d.dvl --nodes " + list + " --vertical 10 -o d.dvl",
       env + "optimize d.dvl --manual --thickness 50 --widths 25,50,75 --flange single --depth 0",

@@ -43,7 +43,10 @@ echo "== house checks"
 "$root/tools/check_layers.sh"
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# On CI warnings are errors (VORNAK_WERROR); said here too so that a cache made outside CI cannot hide it.
+werror=()
+[ "${CI:-}" = "true" ] && werror=(-DVORNAK_WERROR=ON)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}" >/dev/null
 cmake --build build -j "$jobs"
 
 if [ "${1:-}" = "--build-only" ]; then exit 0; fi

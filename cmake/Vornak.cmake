@@ -26,3 +26,16 @@ function(vornak_glob_sources out dir)
   file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
+
+# vornak_core_library(<folder> [PUBLIC <folders...>] [PRIVATE <folders...>]): one folder of the core as
+# the library vornak_<folder>, linking the libraries of the folders it may use (PUBLIC: its headers
+# include theirs). tools/check_layers.sh holds the same edges as its table and fails when these differ.
+function(vornak_core_library folder)
+  cmake_parse_arguments(L "" "" "PUBLIC;PRIVATE" ${ARGN})
+  vornak_glob_sources(_srcs ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  add_library(vornak_${folder} STATIC ${_srcs})
+  target_include_directories(vornak_${folder} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  list(TRANSFORM L_PUBLIC PREPEND vornak_)
+  list(TRANSFORM L_PRIVATE PREPEND vornak_)
+  target_link_libraries(vornak_${folder} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+endfunction()

@@ -1,19 +1,104 @@
 #!/usr/bin/env bash
-# Fails when a Qt header is included outside the GUI and the Qt platform files, and (for files
-# changed in the working tree) when clang-format would change them.
+# The house checks: Qt headers only in the Qt folders, include edges between folders only as the table
+# below allows (and as the core libraries' links in src/CMakeLists.txt say), every tracked source file
+# formatted by clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Which folders each folder's files may include ("a/b.h" names one header where the folder as a whole
+# is not allowed). A folder missing here may include nothing of another folder. For the core folders
+# the list must match the libraries vornak_core_library links in src/CMakeLists.txt (posix counting as
+# platform: it implements the platform interfaces).
+allowed=(
+  "common:         platform/file_replace.h"
+  "platform:       common"
+  "platform/posix: platform"
+  "platform/qt:    platform"
+  "surface:        common"
+  "formgen:        common platform surface"
+  # optimise -> formgen is sideways, the one known exception, to be removed.
+  "optimise:       common formgen platform surface"
+  "document:       common formgen optimise platform surface"
+  "view:           common document optimise platform resources surface"
+  "app:            document platform resources surface view"
+  "resources:"
+  "cli:            app common document formgen optimise platform platform/qt resources"
+  "gui:            app common document formgen optimise platform platform/qt resources view"
+  "tools/opt:      common"
+  "tools/tree:     common surface"
+)
+core=(common platform surface formgen optimise document view app)
+
+failed=0
+fail() { echo "$*"; failed=1; }
+
+declare -A allow
+for row in "${allowed[@]}"; do
+  allow[${row%%:*}]=$(echo "${row#*:}" | xargs)
+done
+
+# The folder a source file belongs to, as the table names folders.
+folder_of_file() {
+  case $1 in
+    src/platform/posix/*) echo platform/posix ;;
+    src/platform/qt/*) echo platform/qt ;;
+    src/*/*) local r=${1#src/}; echo "${r%%/*}" ;;
+    tools/opt/* | tools/tree/*) local r=${1#tools/}; echo "tools/${r%%/*}" ;;
+    resources/*) echo resources ;;
+  esac
+}
+# The folder an include path names (paths without a folder are the including folder's own).
+folder_of_include() {
+  case $1 in
+    platform/posix/*) echo platform/posix ;;
+    platform/qt/*) echo platform/qt ;;
+    */*) echo "${1%%/*}" ;;
+  esac
+}
+
 bad=$(grep -rlE '#include\s*<Q[A-Za-z]+' src tools/opt tools/tree 2>/dev/null \
       | grep -vE '^src/(gui|platform/qt|cli/qt_)' || true)
 if [ -n "$bad" ]; then
   echo "Qt headers outside src/gui and src/platform/qt:"; echo "$bad"; exit 1
 fi
-if command -v clang-format >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
-  changed=$(git diff --name-only HEAD -- '*.cpp' '*.h' 2>/dev/null || true)
-  for f in $changed; do
-    [ -f "$f" ] || continue
-    if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then
-      echo "clang-format would change $f (run: clang-format -i $f)"; exit 1
-    fi
-  done
+
+if git rev-parse --git-dir >/dev/null 2>&1; then
+  files=$(git ls-files 'src/*.cpp' 'src/*.h' 'tools/opt/*.cpp' 'tools/opt/*.h' 'tools/tree/*.cpp' \
+          'tools/tree/*.h' 'resources/*.cpp' 'resources/*.h')
+else
+  files=$(find src tools/opt tools/tree resources -name '*.cpp' -o -name '*.h')
 fi
+for f in $files; do
+  [ -f "$f" ] || continue
+  from=$(folder_of_file "$f")
+  [ -n "$from" ] || continue
+  while IFS= read -r inc; do
+    to=$(folder_of_include "$inc")
+    [ -n "$to" ] && [ "$to" != "$from" ] || continue
+    ok=0
+    for a in ${allow[$from]:-}; do
+      if [ "$a" = "$to" ] || [ "$a" = "$inc" ]; then ok=1; break; fi
+    done
+    [ $ok = 1 ] || fail "$f includes $inc: $from may not use $to (table in tools/check_layers.sh)"
+  done < <(sed -nE 's/^\s*#\s*include\s*"([^"]+)".*/\1/p' "$f")
+done
+
+# The core libraries link exactly the folders the table allows.
+for d in "${core[@]}"; do
+  line=$(grep -E "^vornak_core_library\($d( |\))" src/CMakeLists.txt || true)
+  if [ -z "$line" ]; then
+    fail "src/CMakeLists.txt has no vornak_core_library($d ...) on one line"; continue
+  fi
+  links=$(echo "$line" | sed -E 's/^vornak_core_library\(//; s/\).*//' | tr ' ' '\n' \
+          | grep -vxE "$d|PUBLIC|PRIVATE|" | sed 's/^posix$/platform/' | grep -vx "$d" | sort -u | xargs || true)
+  table=$(for a in ${allow[$d]:-}; do echo "${a%%/*}"; done | sort -u | xargs)
+  [ "$links" = "$table" ] ||
+    fail "vornak_$d links [$links] but the table allows [$table]: keep src/CMakeLists.txt and the table alike"
+done
+
+if command -v clang-format >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
+  unformatted=$(git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror 2>&1 \
+                | sed -nE 's/^([^ :]+):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' | sort -u || true)
+  for f in $unformatted; do fail "clang-format would change $f (run: clang-format -i $f)"; done
+fi
+exit $failed

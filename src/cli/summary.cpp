@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "common/number_format.h"
+#include "common/text_append.h"
 
 namespace vornak::cli {
 
@@ -37,7 +38,7 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
-std::string JPoint(const Point3D& p) { return "[" + J(p.x) + ", " + J(p.y) + ", " + J(p.z) + "]"; }
+std::string JPoint(const Point3D& p) { return Concat("[", J(p.x), ", ", J(p.y), ", ", J(p.z), "]"); }
 
 template <typename T, typename F>
 std::string JList(const std::vector<T>& v, F f) {
@@ -70,10 +71,10 @@ std::string PrintDesign(Session& s) {
   }
   o += "link tags:";
   if (d.m_nLinkCount == 0) o += " none";
-  for (int i = 0; i < d.m_nLinkCount; ++i) o += " " + I(d.LinkTag(i));
+  for (int i = 0; i < d.m_nLinkCount; ++i) Append(o, " ", I(d.LinkTag(i)));
   o += "\nedge points:";
   if (d.m_aEdgePoints.empty()) o += " none";
-  for (int e : d.m_aEdgePoints) o += " " + I(e);
+  for (int e : d.m_aEdgePoints) Append(o, " ", I(e));
   o += "\nkeep connections: " + I(d.m_bKeepConnections) + "\nedge constraint: " + I(d.m_bEdgeConstraint) +
        "\n";
   o += "bounding box: min " + P(d.m_ptMin) + " max " + P(d.m_ptMax) + " centre " + P(d.m_ptCenter) + "\n";

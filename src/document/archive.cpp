@@ -124,20 +124,7 @@ int CDorvelDoc::ReadArchive(ArchiveReader& ar, DocumentView* viewRecord, size_t*
 }
 
 void CDorvelDoc::TakeReadContent(CDorvelDoc& s) {
-  m_nPatchNumber = s.m_nPatchNumber;
-  m_bEdgeConstraint = s.m_bEdgeConstraint;
-  m_aEdgePoints = std::move(s.m_aEdgePoints);
-  m_nLoadScale = s.m_nLoadScale;
-  m_dModelSizeX = s.m_dModelSizeX;
-  m_dModelSizeY = s.m_dModelSizeY;
-  m_dModelSizeZ = s.m_dModelSizeZ;
-  m_pSurface = std::move(s.m_pSurface);
-  m_pTreeInput = std::move(s.m_pTreeInput);
-  m_pBoneTree = std::move(s.m_pBoneTree);
-  m_bAutoOptimize = s.m_bAutoOptimize;
-  m_nLinkCount = s.m_nLinkCount;
-  m_pLinkTags = std::move(s.m_pLinkTags);
-  m_bKeepConnections = s.m_bKeepConnections;
+  static_cast<ArchivedDesign&>(*this) = std::move(static_cast<ArchivedDesign&>(s));
   ClearHistory();
 }
 

@@ -9,6 +9,7 @@
 #include "common/bone_records.h"
 #include "common/point3d.h"
 #include "document/app_settings.h"
+#include "document/archived_design.h"
 #include "document/document_view.h"
 #include "document/run_results.h"
 #include "document/undo_history.h"
@@ -20,7 +21,7 @@
 
 namespace vornak {
 
-class CDorvelDoc {
+class CDorvelDoc : public ArchivedDesign {
  public:
   CDorvelDoc(AppSettings& app, Profile& profile, UiHost& host);
   virtual ~CDorvelDoc();
@@ -138,32 +139,18 @@ class CDorvelDoc {
   // the archive is returned through recordBegin/recordEnd (both 0 when there is none).
   bool WriteArchive(ArchiveWriter& ar) const;
   int ReadArchive(ArchiveReader& ar, DocumentView* viewRecord, size_t* recordBegin, size_t* recordEnd);
-  // Takes over everything an archive read sets, from a document that was read completely.
+  // Takes over everything an archive read sets (its ArchivedDesign), from a document read completely.
   void TakeReadContent(CDorvelDoc& source);
 
-  // Fields, in declaration order.
+  // Fields beside the archived ones (ArchivedDesign), in declaration order.
   Point3D m_ptMin{0, 0, 0};
   Point3D m_ptMax{1, 1, 0.2};
   Point3D m_ptCenter{0.5, 0.5, 0.1};
   Point3D m_ptPicked{0, 0, 0};
   int32_t m_nPicked = -1;
   std::vector<int32_t> m_aSelection;
-  std::unique_ptr<CSurfaceMesh> m_pSurface;
-  int32_t m_nPatchNumber = 10;
-  int32_t m_bEdgeConstraint = 1;
-  std::vector<int32_t> m_aEdgePoints;
-  int32_t m_bKeepConnections = 0;
-  int32_t m_nLinkCount = 0;
-  std::vector<int32_t> m_pLinkTags;  // m_nLinkCount entries, or empty
-  int32_t m_nLoadScale = 100;
-  double m_dModelSizeX = 20.0;
-  double m_dModelSizeY = 20.0;
-  double m_dModelSizeZ = 20.0;
-  int32_t m_bAutoOptimize = 1;
   int32_t m_iScaleMember = 0;
   int32_t m_nMemberScale = 25;
-  std::unique_ptr<TreeInput> m_pTreeInput;
-  std::unique_ptr<CBoneTree> m_pBoneTree;
   std::vector<UndoRecord> m_aUndo;  // the records of the last drag, kept by its history step
   std::vector<BoneNode> m_aGenSurfaceNodes;
   std::vector<BoneNode> m_aGenNodes;

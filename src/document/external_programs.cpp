@@ -24,17 +24,12 @@ std::string CannotWrite(const std::string& path) { return "Cannot write the file
 // The network without its member faces, which are rebuilt from the sections after a run.
 std::unique_ptr<CBoneTree> CopyNetwork(const CBoneTree& from) {
   auto to = std::make_unique<CBoneTree>();
-  to->m_nNodeCount = from.m_nNodeCount;
-  to->m_nMemberCount = from.m_nMemberCount;
-  to->m_nLoadCount = from.m_nLoadCount;
   to->m_aNodes = from.m_aNodes;
   to->m_aRestraints = from.m_aRestraints;
   to->m_aNormals = from.m_aNormals;
   to->m_aMembers = from.m_aMembers;
   to->m_aLoads = from.m_aLoads;
-  to->m_nTriangleCount = from.m_nTriangleCount;
   to->m_aTriangles = from.m_aTriangles;
-  to->m_nSectionCount = from.m_nSectionCount;
   to->m_aSections = from.m_aSections;
   to->m_aViolations = from.m_aViolations;
   return to;

@@ -107,9 +107,6 @@ void CDorvelDoc::ImportStl() {
   tree.m_aNormals = std::move(net.normals);
   tree.m_aMembers = std::move(net.members);
   tree.m_aTriangles = std::move(net.triangles);
-  tree.m_nNodeCount = static_cast<int>(tree.m_aNodes.size());
-  tree.m_nMemberCount = static_cast<int>(tree.m_aMembers.size());
-  tree.m_nTriangleCount = static_cast<int>(tree.m_aTriangles.size());
   m_dModelSizeX = 1.0;
   m_dModelSizeY = 1.0;
   m_dModelSizeZ = 1.0;

@@ -27,17 +27,12 @@ size_t NetworkBytes(const CBoneTree& t) {
 
 std::unique_ptr<CBoneTree> CloneNetwork(const CBoneTree& t) {
   auto c = std::make_unique<CBoneTree>();
-  c->m_nNodeCount = t.m_nNodeCount;
-  c->m_nMemberCount = t.m_nMemberCount;
-  c->m_nLoadCount = t.m_nLoadCount;
   c->m_aNodes = t.m_aNodes;
   c->m_aRestraints = t.m_aRestraints;
   c->m_aNormals = t.m_aNormals;
   c->m_aMembers = t.m_aMembers;
   c->m_aLoads = t.m_aLoads;
-  c->m_nTriangleCount = t.m_nTriangleCount;
   c->m_aTriangles = t.m_aTriangles;
-  c->m_nSectionCount = t.m_nSectionCount;
   c->m_aSections = t.m_aSections;
   c->m_aFaces.reserve(t.m_aFaces.size());
   for (const auto& f : t.m_aFaces) c->m_aFaces.push_back(f ? std::make_unique<CFacet>(*f) : nullptr);

@@ -42,22 +42,19 @@ class EndCounts {
 
 void CBoneTree::Write(ArchiveWriter& ar) {
   ar.WriteString(FormatInt(kRecordVersion));
-  m_nNodeCount = static_cast<int>(m_aNodes.size());
-  ar.WriteInt32(m_nNodeCount);
+  ar.WriteInt32(static_cast<int32_t>(m_aNodes.size()));
   for (const BoneNode& n : m_aNodes) {
     ar.WriteDouble(n.x);
     ar.WriteDouble(n.y);
     ar.WriteDouble(n.z);
     ar.WriteInt32(n.tag);
   }
-  m_nMemberCount = static_cast<int>(m_aMembers.size());
-  ar.WriteInt32(m_nMemberCount);
+  ar.WriteInt32(static_cast<int32_t>(m_aMembers.size()));
   for (const BoneMember& m : m_aMembers) {
     ar.WriteInt32(m.node1);
     ar.WriteInt32(m.node2);
   }
-  m_nLoadCount = static_cast<int>(m_aLoads.size());
-  ar.WriteInt32(m_nLoadCount);
+  ar.WriteInt32(static_cast<int32_t>(m_aLoads.size()));
   for (const BoneLoad& l : m_aLoads) {
     ar.WriteInt32(l.id);
     ar.WriteInt32(l.node1);
@@ -66,8 +63,7 @@ void CBoneTree::Write(ArchiveWriter& ar) {
     ar.WriteDouble(l.py);
     ar.WriteDouble(l.pz);
   }
-  m_nSectionCount = static_cast<int>(m_aSections.size());
-  ar.WriteInt32(m_nSectionCount);
+  ar.WriteInt32(static_cast<int32_t>(m_aSections.size()));
   for (const MemberSection& s : m_aSections) {
     ar.WriteInt32(s.node1);
     ar.WriteInt32(s.node2);
@@ -81,8 +77,7 @@ void CBoneTree::Write(ArchiveWriter& ar) {
     ar.WriteDouble(n.y);
     ar.WriteDouble(n.z);
   }
-  m_nTriangleCount = static_cast<int>(m_aTriangles.size());
-  ar.WriteInt32(m_nTriangleCount);
+  ar.WriteInt32(static_cast<int32_t>(m_aTriangles.size()));
   for (const BoneTriangle& t : m_aTriangles) {
     ar.WriteInt32(t.a);
     ar.WriteInt32(t.b);
@@ -156,10 +151,6 @@ void CBoneTree::Read(ArchiveReader& ar) {
     m_aMembers = std::move(members);
     m_aLoads = std::move(loads);
     m_aSections = std::move(sections);
-    m_nNodeCount = static_cast<int>(m_aNodes.size());
-    m_nMemberCount = static_cast<int>(m_aMembers.size());
-    m_nLoadCount = static_cast<int>(m_aLoads.size());
-    m_nSectionCount = static_cast<int>(m_aSections.size());
   }
   if (version >= 2) {
     m_aRestraints = std::move(restraints);
@@ -167,7 +158,6 @@ void CBoneTree::Read(ArchiveReader& ar) {
   }
   if (version >= 3) {
     m_aTriangles = std::move(triangles);
-    m_nTriangleCount = static_cast<int>(m_aTriangles.size());
   }
 }
 
@@ -177,7 +167,6 @@ void CBoneTree::WriteText(std::string& out) {
   out += d4(static_cast<long long>(m_aMembers.size())) + "\r\n";
   for (const BoneMember& m : m_aMembers) out += d4(m.node1 + 1LL) + " " + d4(m.node2 + 1LL) + "\r\n";
   const size_t n = m_aNodes.size();
-  m_nNodeCount = static_cast<int>(n);
   out += d4(static_cast<long long>(n)) + "\r\n";
   const size_t k = std::min(n, m_aRestraints.size());
   for (size_t i = 0; i < k; ++i) {

@@ -17,7 +17,7 @@ class CBoneTree {
   CBoneTree() = default;
   virtual ~CBoneTree() = default;
 
-  // The "tree" record; writing stores the counts into the count fields. Reading throws ArchiveError.
+  // The "tree" record; each count written is its list's size. Reading throws ArchiveError.
   virtual void Write(ArchiveWriter& ar);
   virtual void Read(ArchiveReader& ar);
   // The text form (out.txt).
@@ -35,17 +35,12 @@ class CBoneTree {
   // The load vectors on node i, in load order.
   std::vector<Point3D> LoadsAt(int i) const;
 
-  int m_nNodeCount = 0;
-  int m_nMemberCount = 0;
-  int m_nLoadCount = 0;
   std::vector<BoneNode> m_aNodes;
   std::vector<int32_t> m_aRestraints;
   std::vector<Point3D> m_aNormals;
   std::vector<BoneMember> m_aMembers;
   std::vector<BoneLoad> m_aLoads;
-  int m_nTriangleCount = 0;
   std::vector<BoneTriangle> m_aTriangles;
-  int m_nSectionCount = 0;
   std::vector<MemberSection> m_aSections;
   std::vector<std::unique_ptr<CFacet>> m_aFaces;
   std::vector<BoneMember> m_aViolations;

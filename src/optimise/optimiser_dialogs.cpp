@@ -25,6 +25,21 @@ std::optional<FieldError> OptimiserParameterDialog::Validate() {
   return std::nullopt;
 }
 
+// The depth each flange button fills in. Copied from strings, not assigned from literals: GCC 12 warns
+// falsely (-Wrestrict) on the inlined assignment of a one-character literal.
+const std::string kSingleFlangeDepth = "0";
+const std::string kDoubleFlangeDepth = "500";
+
+void OptimiserParameterDialog::OnSingleClicked() {
+  flange = 0;
+  depth = kSingleFlangeDepth;
+}
+
+void OptimiserParameterDialog::OnDoubleClicked() {
+  flange = 1;
+  depth = kDoubleFlangeDepth;
+}
+
 void OptimiserParameterDialog::ApplyTo(TreeInput& t, bool& automaticSolving) const {
   automaticSolving = automatic;
   t.flangeType = flange;

@@ -19,14 +19,8 @@ class OptimiserParameterDialog : public DialogModel {
   // While automatic solving is ticked the section fields and both radio buttons are disabled.
   bool SectionFieldsEnabled() const { return !automatic; }
   void OnAutomaticClicked(bool checked) { automatic = checked; }
-  void OnSingleClicked() {
-    flange = 0;
-    depth = "0";
-  }
-  void OnDoubleClicked() {
-    flange = 1;
-    depth = "500";
-  }
+  void OnSingleClicked();
+  void OnDoubleClicked();
 
   bool automatic = true;
   int flange = 0;

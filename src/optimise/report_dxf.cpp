@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/number_format.h"
+#include "common/text_append.h"
 #include "common/tokens.h"
 
 namespace vornak {
@@ -59,9 +60,9 @@ std::string DxfText(const std::vector<std::unique_ptr<CFacet>>& faces, double sc
     if (count < 2) continue;
     for (long long k = 0; k <= count - 2; ++k) {
       const Point3D& v = face->vertices[static_cast<size_t>(k)];
-      s += " " + FormatInt(10 + k) + "\r\n" + FormatFixed(v.x * scale) + "\r\n";
-      s += " " + FormatInt(20 + k) + "\r\n" + FormatFixed(v.y * scale) + "\r\n";
-      s += " " + FormatInt(30 + k) + "\r\n" + FormatFixed(v.z * scale) + "\r\n";
+      Append(s, " ", FormatInt(10 + k), "\r\n", FormatFixed(v.x * scale), "\r\n");
+      Append(s, " ", FormatInt(20 + k), "\r\n", FormatFixed(v.y * scale), "\r\n");
+      Append(s, " ", FormatInt(30 + k), "\r\n", FormatFixed(v.z * scale), "\r\n");
     }
   }
   s += " 0\r\nENDSEC\r\n 0\r\nEOF\r\n";

@@ -117,6 +117,30 @@ TEST_F(ArchiveFixture, SecondEdgeConstraintWinsAndLinkTagsSetKeepConnections) {
   EXPECT_EQ(b.Doc().m_nLinkCount, 49);
 }
 
+TEST_F(ArchiveFixture, OpenReplacesEveryArchivedValueOfThePreviousDesign) {
+  Session a(profile, host, dir.string());
+  a.NewDocument(1);
+  CDorvelDoc& d = a.Doc();
+  d.m_nPatchNumber = 7;
+  d.m_nLoadScale = 37;
+  d.m_dModelSizeX = 11.5;
+  d.m_dModelSizeY = 12.5;
+  d.m_dModelSizeZ = 13.5;
+  d.m_bAutoOptimize = 0;
+  ASSERT_EQ(a.Save(Path("a.dvl")), nullptr);
+  // The previous design differs in every archived value, records included.
+  Session b(profile, host, dir.string());
+  b.NewDocument(0);
+  b.Doc().m_pBoneTree = std::make_unique<CBoneTree>();
+  b.Doc().m_pBoneTree->m_aNodes.push_back({1, 2, 3, 4});
+  b.Doc().m_aEdgePoints.push_back(3);
+  b.Doc().m_bKeepConnections = 0;
+  ASSERT_EQ(b.Open(Path("a.dvl")), nullptr);
+  EXPECT_EQ(Snapshot(b), Bytes(Path("a.dvl")));
+  EXPECT_FALSE(b.Doc().m_pBoneTree);
+  EXPECT_EQ(b.Doc().m_bKeepConnections, 1);
+}
+
 TEST_F(ArchiveFixture, RefusedFilesLeaveTheDesignAndViewUntouched) {
   Session good(profile, host, dir.string());
   good.NewDocument(3);

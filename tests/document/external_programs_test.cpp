@@ -8,6 +8,7 @@
 
 #include "app/session.h"
 #include "common/number_format.h"
+#include "common/text_append.h"
 #include "common/text_file.h"
 #include "optimise/optimiser_dialogs.h"
 #include "platform/file_replace.h"
@@ -313,8 +314,8 @@ TEST_F(ExternalFixture, DxfExportFollowsTheExtensionRule) {
     expected += "OPTOMIZED_LAYER 5";
     for (int k = 0; k < 4; ++k) {
       const Point3D& v = face->vertices[static_cast<size_t>(k)];
-      expected +=
-          " " + FormatFixed(v.x * 20000) + " " + FormatFixed(v.y * 20000) + " " + FormatFixed(v.z * 20000);
+      Append(expected, " ", FormatFixed(v.x * 20000), " ", FormatFixed(v.y * 20000), " ",
+             FormatFixed(v.z * 20000));
     }
     expected += "\n";
   }

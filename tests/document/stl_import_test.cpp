@@ -110,9 +110,6 @@ TEST_F(StlImport, TwoTrianglesBecomeANormalisedNetwork) {
   EXPECT_EQ(Net().m_aNodes[3], (BoneNode{0, 0.5, 0.2, 0}));
   EXPECT_EQ(Net().m_aRestraints, (std::vector<int32_t>{255, 255, 0, 0}));
   EXPECT_EQ(Net().m_aNormals.size(), 4u);
-  EXPECT_EQ(Net().m_nNodeCount, 4);
-  EXPECT_EQ(Net().m_nMemberCount, 5);
-  EXPECT_EQ(Net().m_nTriangleCount, 2);
   EXPECT_EQ(doc.m_dModelSizeX, 1.0);
   EXPECT_EQ(doc.m_dModelSizeY, 1.0);
   EXPECT_EQ(doc.m_dModelSizeZ, 1.0);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "ccx_model.h"
+#include "common/text_append.h"
 #include "opt_test_util.h"
 
 namespace vornak::opt::testing {
@@ -133,7 +134,7 @@ bool GeneratedDesign(const std::string& surface, const TempFolder& f, std::strin
   if (at == std::string::npos) return false;
   const int nodes = TokenInt(info.substr(at + 9));
   std::string list;
-  for (int i = 0; i < nodes; ++i) list += (i ? "," : "") + std::to_string(i);
+  for (int i = 0; i < nodes; ++i) Append(list, i ? "," : "", std::to_string(i));
   const std::string more[] = {
       env + "load d.dvl --nodes " + list + " --vertical 10 -o d.dvl",
       env + "optimize d.dvl --manual --thickness 50 --widths 25,50,75 --flange single --depth 0",
@@ -163,7 +164,7 @@ bool ReadFrame(const TempFolder& f, Frame& out) {
 }
 
 // The lowest critical load factor of a frame with members split into `divisions` elements, in process.
-double LowestFactor(const Frame& fr, int divisions, int supernodalFrom = BucklingInput{}.supernodalFrom) {
+double LowestFactor(const Frame& fr, int divisions, bool condense = true) {
   const SizingSetup& s = fr.setup;
   FrameSolver solver;
   FrameProblem problem;
@@ -189,7 +190,7 @@ double LowestFactor(const Frame& fr, int divisions, int supernodalFrom = Bucklin
   in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
   in.divisions = divisions;
   in.modes = 4;
-  in.supernodalFrom = supernodalFrom;
+  in.condense = condense;
   BucklingResult r = AnalyseBuckling(in);
   return r.factors.empty() ? -1.0 : r.factors.front();
 }
@@ -222,8 +223,10 @@ TEST_P(GeneratedNetwork, SubdivisionConverges) {
     EXPECT_GT(factors[0], 1.5 * factors[3]) << "one element per member should be markedly too stiff";
   }
   EXPECT_LT(factors[2], 1.02 * factors[3]) << "four elements per member should be within 2 %";
-  // Both factorisation backends give the same factor (large models use CHOLMOD's supernodal one).
-  EXPECT_NEAR(LowestFactor(fr, 4, 0), factors[2], 1e-6 * factors[2]);
+  // Eliminating the members' inner nodes first is exact: the whole subdivided model gives the same factor.
+  for (int i : {1, 2, 3}) {
+    EXPECT_NEAR(LowestFactor(fr, divisions[i], false), factors[i], 1e-6 * factors[i]) << divisions[i];
+  }
   // opt.exe's own buckle.txt is the four-element value.
   std::vector<double> file = Factors(f);
   ASSERT_FALSE(file.empty());

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/number_format.h"
+#include "common/text_append.h"
 #include "common/text_file.h"
 #include "common/tokens.h"
 
@@ -84,7 +85,8 @@ std::string ModelPart(const Frame& f, Element element, int divisions) {
     }
   }
   s += "*ELSET, ELSET=EALL\n";
-  for (size_t j = 0; j < f.members.size(); ++j) s += "M" + FormatInt(static_cast<long long>(j) + 1) + "\n";
+  for (size_t j = 0; j < f.members.size(); ++j)
+    Append(s, "M", FormatInt(static_cast<long long>(j) + 1), "\n");
   s += "*MATERIAL, NAME=STEEL\n*ELASTIC\n" + G(f.youngs) + ", " + G(f.poisson) + "\n";
   if (f.unitWeight > 0.0) s += "*DENSITY\n" + G(f.unitWeight) + "\n";
   for (size_t j = 0; j < f.members.size(); ++j) {

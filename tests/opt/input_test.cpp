@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "common/text_append.h"
 #include "opt_test_util.h"
 
 namespace vornak::opt::testing {
@@ -70,7 +71,7 @@ const BrokenInput kBroken[] = {
      "load.txt line 4: the node range 3 to 8 names nodes outside 1..3"},
     {"LoadTruncated", "load.txt", [](const std::string& s) { return s.substr(0, s.find("3 3\t")); },
      "load.txt line 3: the file ends before load 1 of 1"},
-    {"LoadCountTooLow", "load.txt", [](const std::string& s) { return "0" + s.substr(1); },
+    {"LoadCountTooLow", "load.txt", [](const std::string& s) { return Concat("0", s.substr(1)); },
      "load.txt line 3: unexpected line after the last of the 0 loads"},
 };
 

@@ -64,17 +64,12 @@ Bytes SmallTreeBytes() {
   return e;
 }
 
-TEST(BoneTreeRecord, StoredFormIsByteExactAndSetsTheCounts) {
+TEST(BoneTreeRecord, StoredFormIsByteExact) {
   Tree p = SmallTree();
   CBoneTree& t = *p;
   ArchiveWriter w;
   t.Write(w);
   EXPECT_EQ(w.bytes(), SmallTreeBytes().b);
-  EXPECT_EQ(t.m_nNodeCount, 2);
-  EXPECT_EQ(t.m_nMemberCount, 1);
-  EXPECT_EQ(t.m_nLoadCount, 1);
-  EXPECT_EQ(t.m_nSectionCount, 1);
-  EXPECT_EQ(t.m_nTriangleCount, 1);
 
   CBoneTree empty;
   ArchiveWriter we;
@@ -109,8 +104,8 @@ TEST(BoneTreeRecord, RoundTripsByteForByte) {
     back.Read(r);
     EXPECT_TRUE(r.AtEnd());
     ExpectSameLists(src, back);
-    EXPECT_EQ(back.m_nNodeCount, static_cast<int>(src.m_aNodes.size()));
-    EXPECT_EQ(back.m_nTriangleCount, static_cast<int>(src.m_aTriangles.size()));
+    EXPECT_EQ(back.m_aNodes.size(), src.m_aNodes.size());
+    EXPECT_EQ(back.m_aTriangles.size(), src.m_aTriangles.size());
     ArchiveWriter again;
     back.Write(again);
     EXPECT_EQ(again.bytes(), w.bytes());
@@ -226,7 +221,6 @@ TEST(BoneTreeText, SmallNetwork) {
             "0.000000 0.000000 1.000000\r\n"
             "   1\r\n"
             "   1    2    3   -3\r\n");
-  EXPECT_EQ(t.m_nNodeCount, 3);
   // More normals than flagged nodes: only the flagged ones are written; the exact half rounds up.
   t.m_aNormals = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
   t.m_aRestraints = {1, 2, 4};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_append.h"
 #include "common/text_file.h"
 
 namespace vornak::test_support {
@@ -55,7 +56,7 @@ inline Run RunCommand(const std::string& commandLine, const std::string& cwd = {
 inline Run Cli(const std::vector<std::string>& args, const std::string& appDir = {},
                const std::string& cwd = {}) {
   std::string line = Quote(CliPath());
-  for (const auto& a : args) line += " " + Quote(a);
+  for (const auto& a : args) Append(line, " ", Quote(a));
   return RunCommand(line, cwd, appDir);
 }
 

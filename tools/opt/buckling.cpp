@@ -5,14 +5,15 @@
 
 #include <Spectra/SymGEigsSolver.h>
 
-#include <Eigen/OrderingMethods>
-#include <Eigen/SparseCholesky>
+#include <Eigen/Cholesky>
+#include <Eigen/Dense>
 #include <Eigen/SparseCore>
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <numeric>
 #include <stdexcept>
+#include <utility>
 
 #include "sparse_solver.h"
 
@@ -44,111 +45,330 @@ namespace {
 using SpMat = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 using Triplet = Eigen::Triplet<double, int>;
 
-// The one place where the buckling analysis factorises K = P^T L L^T P and solves with its halves. Eigen's
-// simplicial factor on a node-by-node AMD order, not CHOLMOD's supernodal one: the subdivided members make
-// long chains of 6 x 6 blocks, whose supernodes are too small for the dense kernels, and the Lanczos
-// iteration's 40-odd half solves ran about three times faster this way on the 5,041-node grid (its whole
-// buckling analysis 4 to 5 times one linear analysis instead of 11). From BucklingInput::supernodalFrom
-// equations on the supernodal factor wins (whole run of opt.exe on the 19,881-node shell, 0.8 million
-// buckling equations: 9.4 s against 10.1 s; on the 50,176-node shell, 2.1 million: 29 s against 37.5 s).
-class SymmetricFactor {
- public:
-  // groups: the node of each equation; nodes are ordered, each node's equations kept together.
-  bool Factorise(const SpMat& lower, const std::vector<int>& groups, int supernodalFrom) {
-    const int n = static_cast<int>(lower.rows());
-    supernodal_ = n >= supernodalFrom;
-    if (supernodal_) {
-      const SymmetricMatrix m{n, lower.outerIndexPtr(), lower.innerIndexPtr(), lower.valuePtr()};
-      sparse_.Analyse(m, groups);
-      return sparse_.Factorise(m);
-    }
-    int ng = 0;
-    for (int g : groups) ng = std::max(ng, g + 1);
-    std::vector<Triplet> trip;
-    trip.reserve(static_cast<size_t>(ng) + static_cast<size_t>(lower.nonZeros()) / 18);
-    for (int g = 0; g < ng; ++g) trip.emplace_back(g, g, 1.0);
-    for (int c = 0; c < n; ++c) {
-      for (SpMat::InnerIterator it(lower, c); it; ++it) {
-        const int a = groups[it.row()], b = groups[c];
-        if (a != b) {
-          trip.emplace_back(a, b, 1.0);
-          trip.emplace_back(b, a, 1.0);
-        }
-      }
-    }
-    SpMat graph(ng, ng);
-    graph.setFromTriplets(trip.begin(), trip.end());
-    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> nodeOrder;
-    Eigen::AMDOrdering<int> amd;
-    amd(graph, nodeOrder);
-    std::vector<int> first(ng + 1, 0), byNode(n);
-    for (int e = 0; e < n; ++e) ++first[groups[e] + 1];
-    for (int g = 0; g < ng; ++g) first[g + 1] += first[g];
-    std::vector<int> at(first.begin(), first.end() - 1);
-    for (int e = 0; e < n; ++e) byNode[at[groups[e]]++] = e;
-    perm_.resize(n);
-    int pos = 0;
-    for (int k = 0; k < ng; ++k) {
-      const int g = nodeOrder.indices()[k];
-      for (int i = first[g]; i < first[g + 1]; ++i) perm_.indices()[byNode[i]] = pos++;
-    }
-    SpMat permuted(n, n);
-    permuted.selfadjointView<Eigen::Lower>() = lower.selfadjointView<Eigen::Lower>().twistedBy(perm_);
-    llt_.compute(permuted);
-    return llt_.info() == Eigen::Success;
+// Forward and backward substitution with a dense lower triangle packed by rows (L[i (i + 1) / 2 + j]),
+// its diagonal stored as reciprocals.
+void ForwardSolve(const double* l, int n, double* x) {
+  for (int i = 0; i < n; ++i) {
+    const double* row = l + static_cast<size_t>(i) * (i + 1) / 2;
+    double v = x[i];
+    for (int j = 0; j < i; ++j) v -= row[j] * x[j];
+    x[i] = v * row[i];
   }
-  // y = L^-1 P x
-  void LowerSolve(const double* in, double* out, int n) const {
-    if (supernodal_) return sparse_.LowerSolve(in, out);
-    Eigen::Map<Eigen::VectorXd> y(out, n);
-    y = perm_ * Eigen::Map<const Eigen::VectorXd>(in, n);
-    llt_.matrixL().solveInPlace(y);
+}
+void BackwardSolve(const double* l, int n, double* x) {
+  for (int i = n - 1; i >= 0; --i) {
+    const double* row = l + static_cast<size_t>(i) * (i + 1) / 2;
+    x[i] *= row[i];
+    const double v = x[i];
+    for (int j = 0; j < i; ++j) x[j] -= row[j] * v;
   }
-  // y = P^T L^-T x
-  void UpperSolve(const double* in, double* out, int n) const {
-    if (supernodal_) return sparse_.UpperSolve(in, out);
-    Eigen::Map<Eigen::VectorXd> y(out, n);
-    Eigen::VectorXd t = llt_.matrixU().solve(Eigen::Map<const Eigen::VectorXd>(in, n));
-    y = perm_.inverse() * t;
-  }
+}
 
- private:
-  bool supernodal_ = false;
-  mutable SparseSolver sparse_;
-  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> perm_;
-  Eigen::SimplicialLLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>> llt_;
+// The subdivided structure's equations: the structure's nodes first (equations 0 .. structure - 1), then
+// the inner nodes of each subdivided member, member by member (six each, never restrained).
+struct Layout {
+  std::vector<int> parts;  // elements per member
+  std::vector<int> inner;  // first equation of each member's inner nodes
+  std::vector<int> eq;     // equation of each degree of freedom of the structure's nodes, -1 if none
+  int structure = 0;       // equations of the structure's nodes
+  int total = 0;           // all equations
+  int dof(int node, int c) const { return eq[static_cast<size_t>(node) * 6 + c]; }
 };
 
-// B = K for Spectra's Cholesky mode: the eigenproblem becomes L^-1 (-K_G) L^-T y = mu y.
-class StiffnessHalves {
- public:
-  using Scalar = double;
-  StiffnessHalves(int n, const SymmetricFactor& f) : n_(n), f_(f) {}
-  Eigen::Index rows() const { return n_; }
-  Eigen::Index cols() const { return n_; }
-  void lower_triangular_solve(const double* in, double* out) const { f_.LowerSolve(in, out, n_); }
-  void upper_triangular_solve(const double* in, double* out) const { f_.UpperSolve(in, out, n_); }
-
- private:
-  int n_;
-  const SymmetricFactor& f_;
-};
-
-// Products with -K_G, stored whole by rows (faster than a product through one triangle).
+// Products with -K_G element by element, in each member's local axes (K_G has a dozen distinct terms
+// per element; an assembled K_G of the subdivided structure took more memory than the factor).
 class GeometricOp {
  public:
   using Scalar = double;
-  explicit GeometricOp(const Eigen::SparseMatrix<double, Eigen::RowMajor, int>& a) : a_(a) {}
-  Eigen::Index rows() const { return a_.rows(); }
-  Eigen::Index cols() const { return a_.cols(); }
+  GeometricOp(const Layout& lay, const FrameGeometry& g, const std::vector<MemberFrame>& frames,
+              const std::vector<SectionProps>& sections, std::vector<std::vector<double>> axial)
+      : lay_(lay), g_(g), frames_(frames), sections_(sections), axial_(std::move(axial)) {}
+  Eigen::Index rows() const { return lay_.total; }
+  Eigen::Index cols() const { return lay_.total; }
   void perform_op(const double* in, double* out) const {
-    const int n = static_cast<int>(a_.rows());
-    Eigen::Map<Eigen::VectorXd>(out, n).noalias() = a_ * Eigen::Map<const Eigen::VectorXd>(in, n);
+    std::fill(out, out + lay_.total, 0.0);
+    const int m = static_cast<int>(g_.members.size());
+    for (int j = 0; j < m; ++j) {
+      const int p = lay_.parts[j];
+      double r[9];
+      MemberRotation(frames_[j], r);
+      const SectionProps& s = sections_[j];
+      const double len = frames_[j].length / p;
+      const double polar = s.area > 0.0 ? (s.iy + s.iz) / (s.area * len) : 0.0;
+      int dofs[12];
+      for (int c = 0; c < 6; ++c) dofs[c] = lay_.dof(g_.members[j][0], c);
+      for (int k = 0; k < p; ++k) {
+        if (k + 1 < p) {
+          for (int c = 0; c < 6; ++c) dofs[6 + c] = lay_.inner[j] + 6 * k + c;
+        } else {
+          for (int c = 0; c < 6; ++c) dofs[6 + c] = lay_.dof(g_.members[j][1], c);
+        }
+        double u[12], ul[12], fl[12], f[12];
+        for (int q = 0; q < 12; ++q) u[q] = dofs[q] >= 0 ? in[dofs[q]] : 0.0;
+        for (int b = 0; b < 4; ++b) {
+          for (int i = 0; i < 3; ++i) {
+            ul[b * 3 + i] = r[i * 3] * u[b * 3] + r[i * 3 + 1] * u[b * 3 + 1] + r[i * 3 + 2] * u[b * 3 + 2];
+          }
+        }
+        // -K_G: compression (n < 0) makes it positive; the terms of LocalGeometricStiffness.
+        const double n = -axial_[j][k];
+        const double c = n / (30.0 * len);
+        const double a = 36.0 * c, bb = 3.0 * len * c, d = 4.0 * len * len * c, e = -len * len * c;
+        const double t = n * polar;
+        fl[0] = fl[6] = 0.0;
+        fl[1] = a * ul[1] + bb * ul[5] - a * ul[7] + bb * ul[11];
+        fl[5] = bb * ul[1] + d * ul[5] - bb * ul[7] + e * ul[11];
+        fl[7] = -fl[1];
+        fl[11] = bb * ul[1] + e * ul[5] - bb * ul[7] + d * ul[11];
+        fl[2] = a * ul[2] - bb * ul[4] - a * ul[8] - bb * ul[10];
+        fl[4] = -bb * ul[2] + d * ul[4] + bb * ul[8] + e * ul[10];
+        fl[8] = -fl[2];
+        fl[10] = -bb * ul[2] + e * ul[4] + bb * ul[8] + d * ul[10];
+        fl[3] = t * (ul[3] - ul[9]);
+        fl[9] = -fl[3];
+        for (int b = 0; b < 4; ++b) {
+          for (int i = 0; i < 3; ++i) {
+            f[b * 3 + i] = r[i] * fl[b * 3] + r[3 + i] * fl[b * 3 + 1] + r[6 + i] * fl[b * 3 + 2];
+          }
+        }
+        for (int q = 0; q < 12; ++q) {
+          if (dofs[q] >= 0) out[dofs[q]] += f[q];
+        }
+        for (int c = 0; c < 6; ++c) dofs[c] = dofs[6 + c];
+      }
+    }
   }
 
  private:
-  const Eigen::SparseMatrix<double, Eigen::RowMajor, int>& a_;
+  const Layout& lay_;
+  const FrameGeometry& g_;
+  const std::vector<MemberFrame>& frames_;
+  const std::vector<SectionProps>& sections_;
+  std::vector<std::vector<double>> axial_;  // per member, the axial force of each element
 };
+
+// B = K for Spectra's Cholesky mode (the eigenproblem becomes M^-1 (-K_G) M^-T y = mu y with K = M M^T),
+// with the inner nodes of the subdivided members eliminated first. Their equations couple only within
+// their member and to its two end nodes, so that part of M is one small dense triangle per member, and
+// what remains is the Schur complement on the structure's nodes: the pattern of the linear analysis,
+// factorised by CHOLMOD. This is an exact factorisation of the subdivided K, not an approximation; it
+// replaces one of the whole subdivided model, whose chains of small blocks made slow supernodes.
+class CondensedStiffness {
+ public:
+  using Scalar = double;
+  Eigen::Index rows() const { return lay_->total; }
+  Eigen::Index cols() const { return lay_->total; }
+
+  // False when K is not positive definite (a mechanism of the subdivided structure).
+  bool Factorise(const Layout& lay, const FrameGeometry& g, const std::vector<MemberFrame>& frames,
+                 const std::vector<SectionProps>& sections, double youngs, double shear,
+                 const std::vector<int>& groups) {
+    lay_ = &lay;
+    g_ = &g;
+    const int m = static_cast<int>(g.members.size());
+    offset_.assign(m + 1, 0);
+    size_t size = 0;
+    for (int j = 0; j < m; ++j) {
+      offset_[j] = size;
+      const size_t ni = 6 * static_cast<size_t>(lay.parts[j] - 1);
+      if (ni > 0) size += ni * (ni + 1) / 2 + 36;
+    }
+    offset_[m] = size;
+    store_.assign(size, 0.0);
+    std::vector<Triplet> ts;
+    ts.reserve(static_cast<size_t>(m) * 78);
+    double kl[144], kg[144], r[9];
+    Eigen::MatrixXd kii, w;
+    for (int j = 0; j < m; ++j) {
+      const int p = lay.parts[j];
+      MemberRotation(frames[j], r);
+      LocalStiffness(youngs, shear, sections[j], frames[j].length / p, kl);
+      ElementToGlobal(kl, r, kg);
+      double cond[144];
+      std::copy(kg, kg + 144, cond);
+      if (p > 1) {
+        // Inner nodes 0 .. p - 2; element k joins inner node k - 1 (its first node) and k (its second).
+        // Every element is the same: [A X; X^T C] in 6 x 6 blocks.
+        const int ni = 6 * (p - 1);
+        kii.setZero(ni, ni);
+        for (int k = 0; k + 1 < p; ++k) {
+          for (int a = 0; a < 6; ++a) {
+            for (int b = 0; b < 6; ++b) {
+              kii(6 * k + a, 6 * k + b) = kg[(6 + a) * 12 + 6 + b] + kg[a * 12 + b];
+              if (k + 2 < p) {
+                kii(6 * k + a, 6 * (k + 1) + b) = kg[a * 12 + 6 + b];
+                kii(6 * (k + 1) + b, 6 * k + a) = kg[a * 12 + 6 + b];
+              }
+            }
+          }
+        }
+        Eigen::LLT<Eigen::MatrixXd> llt(kii);
+        if (llt.info() != Eigen::Success) return false;
+        const Eigen::MatrixXd l = llt.matrixL();
+        double* lp = &store_[offset_[j]];
+        for (int i = 0; i < ni; ++i) {
+          for (int c = 0; c < i; ++c) lp[static_cast<size_t>(i) * (i + 1) / 2 + c] = l(i, c);
+          lp[static_cast<size_t>(i) * (i + 1) / 2 + i] = 1.0 / l(i, i);
+        }
+        double* x = lp + static_cast<size_t>(ni) * (ni + 1) / 2;
+        for (int a = 0; a < 6; ++a) {
+          for (int b = 0; b < 6; ++b) x[a * 6 + b] = kg[a * 12 + 6 + b];
+        }
+        // K_IS: the first inner node meets end 1 through X^T, the last one end 2 through X.
+        w.setZero(ni, 12);
+        for (int a = 0; a < 6; ++a) {
+          for (int b = 0; b < 6; ++b) {
+            w(a, b) = x[b * 6 + a];
+            w(ni - 6 + a, 6 + b) = x[a * 6 + b];
+          }
+        }
+        l.triangularView<Eigen::Lower>().solveInPlace(w);
+        const Eigen::MatrixXd schur = w.transpose() * w;
+        for (int a = 0; a < 12; ++a) {
+          for (int b = 0; b < 12; ++b) {
+            const bool endBlock = (a < 6) == (b < 6);
+            cond[a * 12 + b] = (endBlock ? kg[a * 12 + b] : 0.0) - schur(a, b);
+          }
+        }
+      }
+      int dofs[12];
+      for (int q = 0; q < 12; ++q) dofs[q] = lay.dof(g.members[j][q / 6], q % 6);
+      for (int a = 0; a < 12; ++a) {
+        for (int b = 0; b < 12; ++b) {
+          const int row = dofs[a], col = dofs[b];
+          if (row < 0 || col < 0 || row < col || cond[a * 12 + b] == 0.0) continue;
+          ts.emplace_back(row, col, cond[a * 12 + b]);
+        }
+      }
+    }
+    SpMat s(lay.structure, lay.structure);
+    s.setFromTriplets(ts.begin(), ts.end());
+    std::vector<Triplet>().swap(ts);
+    s.makeCompressed();
+    const SymmetricMatrix sm{lay.structure, s.outerIndexPtr(), s.innerIndexPtr(), s.valuePtr()};
+    const std::vector<int> structureGroups(groups.begin(), groups.begin() + lay.structure);
+    solver_.Analyse(sm, structureGroups);
+    scratch_.resize(lay.structure);
+    return solver_.Factorise(sm);
+  }
+
+  // y = M^-1 x
+  void lower_triangular_solve(const double* in, double* out) const {
+    const Layout& lay = *lay_;
+    std::copy(in, in + lay.structure, scratch_.begin());
+    ForEachChain([&](int j, int ni, const double* l, const double* x) {
+      double* yi = out + lay.inner[j];
+      std::copy(in + lay.inner[j], in + lay.inner[j] + ni, yi);
+      ForwardSolve(l, ni, yi);
+      double z[kMaxInner];
+      std::copy(yi, yi + ni, z);
+      BackwardSolve(l, ni, z);
+      // The structure's part less K_SI K_II^-1 x_I: end 1 meets the first inner node through X, end 2
+      // the last through X^T.
+      const int a = g_->members[j][0], b = g_->members[j][1];
+      for (int r = 0; r < 6; ++r) {
+        double va = 0.0, vb = 0.0;
+        for (int c = 0; c < 6; ++c) {
+          va += x[r * 6 + c] * z[c];
+          vb += x[c * 6 + r] * z[ni - 6 + c];
+        }
+        const int ea = lay.dof(a, r), eb = lay.dof(b, r);
+        if (ea >= 0) scratch_[ea] -= va;
+        if (eb >= 0) scratch_[eb] -= vb;
+      }
+    });
+    solver_.LowerSolve(scratch_.data(), out);
+  }
+  // x = M^-T y
+  void upper_triangular_solve(const double* in, double* out) const {
+    const Layout& lay = *lay_;
+    solver_.UpperSolve(in, scratch_.data());
+    ForEachChain([&](int j, int ni, const double* l, const double* x) {
+      const int a = g_->members[j][0], b = g_->members[j][1];
+      double v[kMaxInner] = {};
+      for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 6; ++c) {
+          const int ea = lay.dof(a, c), eb = lay.dof(b, c);
+          if (ea >= 0) v[r] += x[c * 6 + r] * scratch_[ea];
+          if (eb >= 0) v[ni - 6 + r] += x[r * 6 + c] * scratch_[eb];
+        }
+      }
+      ForwardSolve(l, ni, v);
+      double* xi = out + lay.inner[j];
+      const double* yi = in + lay.inner[j];
+      for (int i = 0; i < ni; ++i) xi[i] = yi[i] - v[i];
+      BackwardSolve(l, ni, xi);
+    });
+    std::copy(scratch_.begin(), scratch_.end(), out);
+  }
+
+  static constexpr int kMaxInner = 6 * 15;  // inner equations of a member split into 16 elements
+
+ private:
+  template <class F>
+  void ForEachChain(F&& f) const {
+    const int m = static_cast<int>(lay_->parts.size());
+    for (int j = 0; j < m; ++j) {
+      const int ni = 6 * (lay_->parts[j] - 1);
+      if (ni == 0) continue;
+      const double* l = &store_[offset_[j]];
+      f(j, ni, l, l + static_cast<size_t>(ni) * (ni + 1) / 2);
+    }
+  }
+
+  const Layout* lay_ = nullptr;
+  const FrameGeometry* g_ = nullptr;
+  std::vector<size_t> offset_;
+  std::vector<double> store_;  // per subdivided member: its packed factor of K_II, then X (6 x 6)
+  mutable SparseSolver solver_;
+  mutable std::vector<double> scratch_;
+};
+
+// The same factor without the elimination: the whole subdivided K through CHOLMOD (kept to show in the
+// tests that the condensed factorisation gives the same factors).
+class WholeStiffness {
+ public:
+  using Scalar = double;
+  Eigen::Index rows() const { return n_; }
+  Eigen::Index cols() const { return n_; }
+  bool Factorise(const SpMat& lower, const std::vector<int>& groups) {
+    n_ = static_cast<int>(lower.rows());
+    const SymmetricMatrix m{n_, lower.outerIndexPtr(), lower.innerIndexPtr(), lower.valuePtr()};
+    solver_.Analyse(m, groups);
+    return solver_.Factorise(m);
+  }
+  void lower_triangular_solve(const double* in, double* out) const { solver_.LowerSolve(in, out); }
+  void upper_triangular_solve(const double* in, double* out) const { solver_.UpperSolve(in, out); }
+
+ private:
+  int n_ = 0;
+  mutable SparseSolver solver_;
+};
+
+// The largest mu of -K_G phi = mu K phi; false with `failure` set when the iteration fails.
+template <class BOp>
+bool LargestMu(GeometricOp& aop, BOp& bop, int neq, int modes, Eigen::VectorXd& mu, Eigen::MatrixXd& vectors,
+               std::string& failure) {
+  const int nev = std::max(1, std::min(modes, neq - 1));
+  const int ncv = std::min(neq, std::max(2 * nev + 1, 16));
+  Spectra::SymGEigsSolver<GeometricOp, BOp, Spectra::GEigsMode::Cholesky> eigs(aop, bop, nev, ncv);
+  try {
+    eigs.init();
+    eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-7);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    failure = "the eigenvalue iteration failed";
+    return false;
+  }
+  if (eigs.info() != Spectra::CompInfo::Successful) {
+    failure = "the eigenvalue iteration did not converge";
+    return false;
+  }
+  mu = eigs.eigenvalues();
+  vectors = eigs.eigenvectors();
+  return true;
+}
 
 }  // namespace
 
@@ -159,7 +379,7 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   const auto& forces = *in.endForces;
   const int n = static_cast<int>(g.positions.size());
   const int m = static_cast<int>(g.members.size());
-  const int d = std::max(1, in.divisions);
+  const int d = std::clamp(in.divisions, 1, kMostDivisions);
   res.memberEnergy.assign(m, 0.0);
 
   // Axial force at x along member j (tension positive); it varies with the self-weight along it.
@@ -197,7 +417,9 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   };
   std::vector<char> used(n, 0);
   for (const auto& mb : g.members) used[mb[0]] = used[mb[1]] = 1;
-  std::vector<int> eq(static_cast<size_t>(total) * 6, -1);
+  Layout lay;
+  std::vector<int>& eq = lay.eq;
+  eq.assign(static_cast<size_t>(total) * 6, -1);
   int neq = 0;
   for (int i = 0; i < total; ++i) {
     const unsigned fixed = i < n ? (i < static_cast<int>(g.fixed.size()) ? g.fixed[i] & 63u : 0u) : 0u;
@@ -212,46 +434,20 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
     return res;
   }
 
-  std::vector<Triplet> tk, tg;
-  tk.reserve(static_cast<size_t>(total - n + m) * 78);
-  tg.reserve(static_cast<size_t>(total - n + m) * 78);
-  double kl[144], kgl[144], kglob[144], r[9];
-  for (int j = 0; j < m; ++j) {
-    const double len = frames[j].length / parts[j];
-    MemberRotation(frames[j], r);
-    LocalStiffness(in.youngs, in.shear, (*in.sections)[j], len, kl);
-    ElementToGlobal(kl, r, kglob);
-    for (int k = 0; k < parts[j]; ++k) {
-      int dofs[12];
-      const int a = nodeOf(j, k), b = nodeOf(j, k + 1);
-      for (int p = 0; p < 12; ++p) dofs[p] = eq[static_cast<size_t>(p < 6 ? a : b) * 6 + p % 6];
-      LocalGeometricStiffness(axialAt(j, k), (*in.sections)[j], len, kgl);
-      double kgg[144];
-      ElementToGlobal(kgl, r, kgg);
-      for (int p = 0; p < 12; ++p) {
-        for (int q = 0; q < 12; ++q) {
-          const int row = dofs[p], col = dofs[q];
-          if (row < 0 || col < 0 || row < col) continue;
-          if (kglob[p * 12 + q] != 0.0) tk.emplace_back(row, col, kglob[p * 12 + q]);
-          // -K_G, both triangles: compression makes it positive.
-          if (kgg[p * 12 + q] != 0.0) {
-            tg.emplace_back(row, col, -kgg[p * 12 + q]);
-            if (row != col) tg.emplace_back(col, row, -kgg[p * 12 + q]);
-          }
-        }
-      }
-    }
+  lay.parts = parts;
+  lay.inner.assign(m, 0);
+  lay.total = neq;
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < 6; ++c) lay.structure += eq[static_cast<size_t>(i) * 6 + c] >= 0 ? 1 : 0;
   }
-  SpMat k(neq, neq);
-  Eigen::SparseMatrix<double, Eigen::RowMajor, int> a(neq, neq);
-  k.setFromTriplets(tk.begin(), tk.end());
-  a.setFromTriplets(tg.begin(), tg.end());
-  tk.clear();
-  tk.shrink_to_fit();
-  tg.clear();
-  tg.shrink_to_fit();
-
-  k.makeCompressed();
+  for (int j = 0; j < m; ++j) {
+    if (parts[j] > 1) lay.inner[j] = eq[static_cast<size_t>(firstInside[j]) * 6];
+  }
+  std::vector<std::vector<double>> axial(m);
+  for (int j = 0; j < m; ++j) {
+    axial[j].resize(parts[j]);
+    for (int k = 0; k < parts[j]; ++k) axial[j][k] = axialAt(j, k);
+  }
   std::vector<int> nodeOfEq(neq);
   {
     int group = 0;
@@ -264,33 +460,50 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
       if (any) ++group;
     }
   }
-  SymmetricFactor factor;
-  if (!factor.Factorise(k, nodeOfEq, in.supernodalFrom)) {
-    res.failure = "the stiffness of the subdivided structure could not be factorised";
-    return res;
-  }
-  const int nev = std::max(1, std::min(in.modes, neq - 1));
-  const int ncv = std::min(neq, std::max(2 * nev + 1, 16));
-  GeometricOp aop(a);
-  StiffnessHalves bop(neq, factor);
-  Spectra::SymGEigsSolver<GeometricOp, StiffnessHalves, Spectra::GEigsMode::Cholesky> eigs(aop, bop, nev,
-                                                                                           ncv);
-  try {
-    eigs.init();
-    eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-7);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    res.failure = "the eigenvalue iteration failed";
-    return res;
-  }
-  if (eigs.info() != Spectra::CompInfo::Successful) {
-    res.failure = "the eigenvalue iteration did not converge";
-    return res;
+  GeometricOp aop(lay, g, frames, *in.sections, std::move(axial));
+  Eigen::VectorXd mu;
+  Eigen::MatrixXd vectors;
+  const char* singular = "the stiffness of the subdivided structure could not be factorised";
+  if (in.condense) {
+    CondensedStiffness bop;
+    if (!bop.Factorise(lay, g, frames, *in.sections, in.youngs, in.shear, nodeOfEq)) {
+      res.failure = singular;
+      return res;
+    }
+    if (!LargestMu(aop, bop, neq, in.modes, mu, vectors, res.failure)) return res;
+  } else {
+    std::vector<Triplet> tk;
+    tk.reserve(static_cast<size_t>(total - n + m) * 78);
+    double kl[144], kglob[144], r[9];
+    for (int j = 0; j < m; ++j) {
+      MemberRotation(frames[j], r);
+      LocalStiffness(in.youngs, in.shear, (*in.sections)[j], frames[j].length / parts[j], kl);
+      ElementToGlobal(kl, r, kglob);
+      for (int k = 0; k < parts[j]; ++k) {
+        int dofs[12];
+        const int a = nodeOf(j, k), b = nodeOf(j, k + 1);
+        for (int p = 0; p < 12; ++p) dofs[p] = eq[static_cast<size_t>(p < 6 ? a : b) * 6 + p % 6];
+        for (int p = 0; p < 12; ++p) {
+          for (int q = 0; q < 12; ++q) {
+            const int row = dofs[p], col = dofs[q];
+            if (row < 0 || col < 0 || row < col || kglob[p * 12 + q] == 0.0) continue;
+            tk.emplace_back(row, col, kglob[p * 12 + q]);
+          }
+        }
+      }
+    }
+    SpMat k(neq, neq);
+    k.setFromTriplets(tk.begin(), tk.end());
+    std::vector<Triplet>().swap(tk);
+    k.makeCompressed();
+    WholeStiffness bop;
+    if (!bop.Factorise(k, nodeOfEq)) {
+      res.failure = singular;
+      return res;
+    }
+    if (!LargestMu(aop, bop, neq, in.modes, mu, vectors, res.failure)) return res;
   }
   res.solved = true;
-  const Eigen::VectorXd mu = eigs.eigenvalues();
-  const Eigen::MatrixXd vectors = eigs.eigenvectors();
   int first = -1;
   for (int i = 0; i < mu.size(); ++i) {
     if (mu[i] > 0.0) {
@@ -304,6 +517,7 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
 
   // Strain energy of the mode per member, phi^T K_e phi summed over its elements.
   double totalEnergy = 0.0;
+  double kl[144], kglob[144], r[9];
   for (int j = 0; j < m; ++j) {
     const double len = frames[j].length / parts[j];
     MemberRotation(frames[j], r);

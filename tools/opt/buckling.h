@@ -16,6 +16,8 @@ namespace vornak::opt {
 // the bending terms N / 30 L [36, 3L, 4L^2, -L^2] in both planes and the torsional term N I_p / (A L).
 void LocalGeometricStiffness(double axial, const SectionProps& s, double length, double k[144]);
 
+inline constexpr int kMostDivisions = 16;
+
 struct BucklingInput {
   const FrameGeometry* geometry = nullptr;
   const std::vector<MemberFrame>* frames = nullptr;
@@ -24,9 +26,9 @@ struct BucklingInput {
   const std::vector<Point3D>* loadsLocal = nullptr;  // uniform load along each member, local axes, kN/m
   double youngs = 0.0;
   double shear = 0.0;
-  int divisions = 4;            // elements per member
-  int modes = 4;                // critical load factors wanted
-  int supernodalFrom = 400000;  // equations from which CHOLMOD's supernodal factor is used
+  int divisions = 4;     // elements per compressed member, 1 .. kMostDivisions
+  int modes = 4;         // critical load factors wanted
+  bool condense = true;  // eliminate the members' inner nodes first (false: factorise the whole model)
 };
 
 struct BucklingResult {

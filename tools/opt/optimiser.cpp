@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/number_format.h"
+#include "common/text_append.h"
 #include "common/text_file.h"
 
 namespace vornak::opt {
@@ -289,26 +290,25 @@ std::string FormatChecks(const StructureFile& s, const SizingResult& r) {
   out += kCrLf;
   for (size_t j = 0; j < s.members.size(); ++j) {
     const MemberCheck& c = r.checks[j];
-    out += Int(static_cast<long long>(j) + 1) + " " + Int(s.members[j][0] + 1) + " " +
-           Int(s.members[j][1] + 1) + " " + Gen(r.widths[r.levels[j] - 1], 7) + " " + Gen(r.lengths[j], 7) +
-           " " + Gen(c.nEd, 7) + " " + Gen(c.ncr, 7) + " " + Gen(c.chi, 7);
-    for (int k = 0; k < kCheckCount; ++k) out += " " + Gen(c.u[k], 7);
-    out += " " + Gen(c.lambda, 7) + " " + Gen(c.chiLt, 7) + " " + Gen(c.mcr, 7) + " " + Gen(c.myMax, 7) +
-           " " + Gen(c.mzMax, 7) + " " + Gen(c.tMax, 7) + " " + Gen(c.ratio, 7) + " " +
-           CheckName(c.governing) + kCrLf;
+    Append(out, Int(static_cast<long long>(j) + 1), " ", Int(s.members[j][0] + 1), " ",
+           Int(s.members[j][1] + 1), " ", Gen(r.widths[r.levels[j] - 1], 7), " ", Gen(r.lengths[j], 7), " ",
+           Gen(c.nEd, 7), " ", Gen(c.ncr, 7), " ", Gen(c.chi, 7));
+    for (int k = 0; k < kCheckCount; ++k) Append(out, " ", Gen(c.u[k], 7));
+    Append(out, " ", Gen(c.lambda, 7), " ", Gen(c.chiLt, 7), " ", Gen(c.mcr, 7), " ", Gen(c.myMax, 7), " ",
+           Gen(c.mzMax, 7), " ", Gen(c.tMax, 7), " ", Gen(c.ratio, 7), " ", CheckName(c.governing), kCrLf);
   }
   return out;
 }
 
 std::string FormatBuckling(const SizingResult& r) {
   std::string out = "lambda_cr";
-  for (double f : r.buckling.factors) out += " " + Gen(f, 7);
+  for (double f : r.buckling.factors) Append(out, " ", Gen(f, 7));
   out += kCrLf;
   if (r.buckling.factors.empty()) return out;
   const size_t n = r.buckling.mode.size() / 6;
   for (size_t i = 0; i < n; ++i) {
     out += Int(static_cast<long long>(i) + 1);
-    for (int d = 0; d < 6; ++d) out += " " + Gen(r.buckling.mode[i * 6 + d], 7);
+    for (int d = 0; d < 6; ++d) Append(out, " ", Gen(r.buckling.mode[i * 6 + d], 7));
     out += kCrLf;
   }
   return out;
@@ -319,7 +319,7 @@ std::string FormatDisplacements(const SizingResult& r) {
   const size_t n = r.displacements.size() / 6;
   for (size_t i = 0; i < n; ++i) {
     out += Int(static_cast<long long>(i) + 1);
-    for (int d = 0; d < 6; ++d) out += " " + Gen(r.displacements[i * 6 + d], 12);
+    for (int d = 0; d < 6; ++d) Append(out, " ", Gen(r.displacements[i * 6 + d], 12));
     out += kCrLf;
   }
   return out;
@@ -328,9 +328,9 @@ std::string FormatDisplacements(const SizingResult& r) {
 std::string FormatForces(const StructureFile& s, const SizingResult& r) {
   std::string out;
   for (size_t j = 0; j < s.members.size(); ++j) {
-    out +=
-        Int(static_cast<long long>(j) + 1) + " " + Int(s.members[j][0] + 1) + " " + Int(s.members[j][1] + 1);
-    for (int k = 0; k < 12; ++k) out += " " + Gen(r.endForces[j][k], 12);
+    Append(out, Int(static_cast<long long>(j) + 1), " ", Int(s.members[j][0] + 1), " ",
+           Int(s.members[j][1] + 1));
+    for (int k = 0; k < 12; ++k) Append(out, " ", Gen(r.endForces[j][k], 12));
     out += kCrLf;
   }
   return out;

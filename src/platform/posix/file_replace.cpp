@@ -184,7 +184,10 @@ std::string ReplacementTemporaryName(const std::string& fileName, int slot) {
   uint64_t h = NameHash(fileName);
   std::string s = ".";
   for (int k = 15; k >= 0; --k) s += hex[(h >> (4 * k)) & 15];
-  if (slot > 0) s += "." + std::to_string(slot);
+  if (slot > 0) {
+    s += '.';
+    s += std::to_string(slot);
+  }
   return s + ".~tmp";
 }
 

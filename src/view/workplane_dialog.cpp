@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/number_format.h"
+#include "view/dorvel_view.h"
 
 namespace vornak {
 
@@ -12,7 +13,7 @@ double WorkplaneScale(double modelSizeX) {
 }
 
 void WorkplaneDialog::Fill(int workplane, const Point3D& centre, double size) {
-  plane = (workplane >= 0 && workplane <= 2) ? workplane : 0;
+  plane = (workplane >= kPlaneXY && workplane <= kPlaneYZ) ? workplane : kPlaneXY;
   x = centre.x * size;
   y = centre.y * size;
   z = centre.z * size;
@@ -22,7 +23,8 @@ void WorkplaneDialog::Fill(int workplane, const Point3D& centre, double size) {
 }
 
 std::optional<FieldError> WorkplaneDialog::Validate() {
-  if (plane < 0 || plane > 2) return FieldError{IntegerRangeMessage(0, 2), kPlane};
+  if (plane < kPlaneXY || plane > kPlaneYZ)
+    return FieldError{IntegerRangeMessage(kPlaneXY, kPlaneYZ), kPlane};
   double vx = 0, vy = 0, vz = 0;
   if (auto e = CheckNumber(centreX, vx)) return FieldError{*e, kCentreX};
   if (auto e = CheckNumber(centreY, vy)) return FieldError{*e, kCentreY};

@@ -21,7 +21,7 @@ class WorkplaneDialog : public DialogModel {
   // The centre in model units after a successful Validate.
   Point3D CentreIn(double size) const { return {x / size, y / size, z / size}; }
 
-  int plane = 0;  // index into kPlaneNames
+  int plane = 0;  // a WorkplanePlane: the index into kPlaneNames
   std::string centreX, centreY, centreZ;
   double x = 0, y = 0, z = 0;
 };

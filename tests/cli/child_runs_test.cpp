@@ -166,12 +166,8 @@ TEST_F(ChildRunsFixture, TwoOptimizeRunsInOneFolderEachGetTheirOwnSizing) {
 TEST_F(ChildRunsFixture, ARelativeApplicationDirectoryIsMadeAbsolute) {
   SizedDesign("d.dvl");
   fs::remove(dir / "fake_args.txt");
-  const std::string cmd = "cd " + test_support::Quote(dir.parent_path().string()) +
-                          " && VORNAK_APPDIR=" + test_support::Quote(dir.filename().string()) + " " +
-                          test_support::Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli") + " optimize " +
-                          test_support::Quote(P("d.dvl")) + " >/dev/null 2>" +
-                          test_support::Quote(P("err.txt"));
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << Bytes(P("err.txt"));
+  auto r = test_support::Cli({"optimize", P("d.dvl")}, dir.filename().string(), dir.parent_path().string());
+  EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Bytes(P("fake_args.txt")), "1|     ");  // started, with its one argument of five blanks
 }
 

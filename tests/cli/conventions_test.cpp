@@ -87,12 +87,10 @@ TEST_F(ConventionsTest, RenderWritesTheFormatItsExtensionNames) {
 
 TEST_F(ConventionsTest, NoQtWarningWithoutARuntimeFolder) {
   ASSERT_EQ(Cli({"new", "vault", "-o", P("d.dvl")}).code, 0);
-  const std::string err = P("err.txt");
-  const std::string cmd = "env -u XDG_RUNTIME_DIR " + Quote(std::string(VORNAK_BIN_DIR) + "/vornak-cli") +
-                          " render " + Quote(P("d.dvl")) + " " + Quote(P("d.png")) + " 2>" + Quote(err);
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::string text;
-  ReadWholeFile(err, text);
+  auto r = test_support::RunCommand("env -u XDG_RUNTIME_DIR " + Quote(test_support::CliPath()) + " render " +
+                                    Quote(P("d.dvl")) + " " + Quote(P("d.png")));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string& text = r.err;
   EXPECT_EQ(text, "");
 }
 

@@ -18,10 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::Quote;
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
+using Result = test_support::Run;
 
 std::set<std::string> Listing(const fs::path& dir) {
   std::set<std::string> names;
@@ -71,17 +68,9 @@ class InstalledTree : public testing::Test {
   // Runs an installed program as the user, in the work folder, with a bare environment (no
   // XDG_RUNTIME_DIR, no display, nothing of the build).
   Result Run(const std::string& program, const std::string& args) {
-    const std::string out = (root / "run.out").string(), err = (root / "run.err").string();
-    const std::string cmd = "cd " + Quote(work.string()) + " && " + asUser +
-                            "env -i HOME=" + Quote(home.string()) + " PATH=/usr/bin:/bin " +
-                            Quote((prefix / "bin" / program).string()) + " " + args + " >" + Quote(out) +
-                            " 2>" + Quote(err);
-    Result r;
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ReadWholeFile(out, r.out);
-    ReadWholeFile(err, r.err);
-    return r;
+    return test_support::RunCommand(asUser + "env -i HOME=" + Quote(home.string()) + " PATH=/usr/bin:/bin " +
+                                        Quote((prefix / "bin" / program).string()) + " " + args,
+                                    work.string());
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <Eigen/Dense>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace vornak::opt::testing {
@@ -138,6 +139,10 @@ TEST(SparseSolver, OneAnalysisServesNewValuesAndShifts) {
       Eigen::MatrixXd shifted = m.dense + shift * Eigen::MatrixXd::Identity(n, n);
       EXPECT_LT(RelativeError(x, shifted.llt().solve(b)), 1e-12) << seed << " " << shift;
     }
+    // Freeing the numbers keeps the analysis for the next values, and no solve uses the stale factor.
+    solver.ReleaseNumbers();
+    Eigen::VectorXd x(n);
+    EXPECT_THROW(solver.Solve(b.data(), x.data()), std::logic_error);
   }
 }
 

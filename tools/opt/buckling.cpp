@@ -417,7 +417,9 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   };
   std::vector<char> used(n, 0);
   for (const auto& mb : g.members) used[mb[0]] = used[mb[1]] = 1;
-  std::vector<int> eq(static_cast<size_t>(total) * 6, -1);
+  Layout lay;
+  std::vector<int>& eq = lay.eq;
+  eq.assign(static_cast<size_t>(total) * 6, -1);
   int neq = 0;
   for (int i = 0; i < total; ++i) {
     const unsigned fixed = i < n ? (i < static_cast<int>(g.fixed.size()) ? g.fixed[i] & 63u : 0u) : 0u;
@@ -432,7 +434,6 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
     return res;
   }
 
-  Layout lay;
   lay.parts = parts;
   lay.inner.assign(m, 0);
   lay.total = neq;
@@ -447,7 +448,6 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
     axial[j].resize(parts[j]);
     for (int k = 0; k < parts[j]; ++k) axial[j][k] = axialAt(j, k);
   }
-  lay.eq = eq;
   std::vector<int> nodeOfEq(neq);
   {
     int group = 0;

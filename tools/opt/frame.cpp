@@ -612,6 +612,8 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
   return true;
 }
 
+void FrameSolver::ReleaseFactor() { impl_->sparse.ReleaseNumbers(); }
+
 bool FrameSolver::FactoriseAndSolve() {
   Impl& s = *impl_;
   if (!s.sparse.Factorise(MatrixOf(s.k))) return false;

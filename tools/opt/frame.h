@@ -82,6 +82,10 @@ class FrameSolver {
   bool Analyse(const std::vector<SectionProps>& sections, const std::vector<double>& forces,
                FrameProblem& problem, const std::vector<Point3D>* memberLoads = nullptr);
 
+  // Frees the numbers of the stiffness factor until the next analysis (for the buckling analysis, which
+  // factorises a model of its own); results stay.
+  void ReleaseFactor();
+
   // Factorises and solves the last assembled system again, nothing else (for the benchmarks).
   bool FactoriseAndSolve();
   // The last assembled system: the stiffness of the free equations (lower triangle) and its loads, for

@@ -381,6 +381,18 @@ void SparseSolver::Impl::SolveSystems(std::initializer_list<int> systems, const 
   std::copy(out, out + n, x);
 }
 
+void SparseSolver::ReleaseNumbers() {
+  Impl& s = *impl_;
+  s.factorised = false;
+  cholmod_free_dense(&s.x, &s.common);
+  cholmod_free_dense(&s.y, &s.common);
+  cholmod_free_dense(&s.e, &s.common);
+  cholmod_free_dense(&s.step, &s.common);
+  if (s.factor && s.factor->xtype != CHOLMOD_PATTERN) {
+    cholmod_change_factor(CHOLMOD_PATTERN, s.factor->is_ll, s.factor->is_super, 1, 1, s.factor, &s.common);
+  }
+}
+
 void SparseSolver::Solve(const double* b, double* x) { impl_->SolveSystems({CHOLMOD_A}, b, x); }
 void SparseSolver::LowerSolve(const double* b, double* x) {
   impl_->SolveSystems({CHOLMOD_P, CHOLMOD_L}, b, x);

@@ -53,6 +53,10 @@ class SparseSolver {
   void LowerSolve(const double* b, double* x);
   void UpperSolve(const double* b, double* x);
 
+  // Frees the factor's numbers and the solves' workspace, keeping the symbolic analysis: the next
+  // Factorise rebuilds them, and solving before it is an error.
+  void ReleaseNumbers();
+
   const PivotReport& pivots() const;
   int size() const;
   // Entries of the factor, the floating-point operations of one factorisation, and the ordering chosen

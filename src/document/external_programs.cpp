@@ -21,20 +21,6 @@ void RemoveFile(const std::string& path) {
 
 std::string CannotWrite(const std::string& path) { return "Cannot write the file " + path + "."; }
 
-// The network without its member faces, which are rebuilt from the sections after a run.
-std::unique_ptr<CBoneTree> CopyNetwork(const CBoneTree& from) {
-  auto to = std::make_unique<CBoneTree>();
-  to->m_aNodes = from.m_aNodes;
-  to->m_aRestraints = from.m_aRestraints;
-  to->m_aNormals = from.m_aNormals;
-  to->m_aMembers = from.m_aMembers;
-  to->m_aLoads = from.m_aLoads;
-  to->m_aTriangles = from.m_aTriangles;
-  to->m_aSections = from.m_aSections;
-  to->m_aViolations = from.m_aViolations;
-  return to;
-}
-
 int WriteStructureFileOf(CBoneTree& tree, const std::string& path) {
   std::string text;
   tree.WriteText(text);
@@ -189,7 +175,8 @@ void CDorvelDoc::OnOptimize() {
   TreeInput parameters = *m_pTreeInput;
   bool automatic = false;
   dlg.ApplyTo(parameters, automatic);
-  std::unique_ptr<CBoneTree> network = CopyNetwork(*m_pBoneTree);
+  // Without faces: they are rebuilt from the sections after the run.
+  std::unique_ptr<CBoneTree> network = m_pBoneTree->Clone(false);
   network->CompactNetwork();
 
   ExchangeRun run(*this, "opt.exe");

@@ -25,21 +25,6 @@ size_t NetworkBytes(const CBoneTree& t) {
   return n;
 }
 
-std::unique_ptr<CBoneTree> CloneNetwork(const CBoneTree& t) {
-  auto c = std::make_unique<CBoneTree>();
-  c->m_aNodes = t.m_aNodes;
-  c->m_aRestraints = t.m_aRestraints;
-  c->m_aNormals = t.m_aNormals;
-  c->m_aMembers = t.m_aMembers;
-  c->m_aLoads = t.m_aLoads;
-  c->m_aTriangles = t.m_aTriangles;
-  c->m_aSections = t.m_aSections;
-  c->m_aFaces.reserve(t.m_aFaces.size());
-  for (const auto& f : t.m_aFaces) c->m_aFaces.push_back(f ? std::make_unique<CFacet>(*f) : nullptr);
-  c->m_aViolations = t.m_aViolations;
-  return c;
-}
-
 // One list of the member network, exchanged while the network object stays the document's.
 template <typename T>
 class NetworkListPart : public UndoPart {
@@ -280,7 +265,7 @@ UndoTransaction::UndoTransaction(CDorvelDoc& doc, std::string name, unsigned sco
         kUndoParameters);
   }
   if (scope & kUndoNetwork) {
-    auto copy = tree ? CloneNetwork(*tree) : nullptr;
+    auto copy = tree ? tree->Clone(true) : nullptr;
     const size_t bytes = copy ? NetworkBytes(*copy) : 0;
     Add(std::make_unique<FieldPart<std::unique_ptr<CBoneTree>>>(&CDorvelDoc::m_pBoneTree, std::move(copy),
                                                                 bytes),

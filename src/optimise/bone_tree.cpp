@@ -190,6 +190,23 @@ void CBoneTree::WriteText(std::string& out) {
     out += d4(t.a + 1LL) + " " + d4(t.b + 1LL) + " " + d4(t.c + 1LL) + " " + d4(t.attribute) + "\r\n";
 }
 
+std::unique_ptr<CBoneTree> CBoneTree::Clone(bool withFaces) const {
+  auto c = std::make_unique<CBoneTree>();
+  c->m_aNodes = m_aNodes;
+  c->m_aRestraints = m_aRestraints;
+  c->m_aNormals = m_aNormals;
+  c->m_aMembers = m_aMembers;
+  c->m_aLoads = m_aLoads;
+  c->m_aTriangles = m_aTriangles;
+  c->m_aSections = m_aSections;
+  if (withFaces) {
+    c->m_aFaces.reserve(m_aFaces.size());
+    for (const auto& f : m_aFaces) c->m_aFaces.push_back(f ? std::make_unique<CFacet>(*f) : nullptr);
+  }
+  c->m_aViolations = m_aViolations;
+  return c;
+}
+
 int CBoneTree::BuildMemberFaces(double scale) {
   m_aFaces.clear();
   // One lookup per section instead of a scan of the violations each time; same answer as IsViolating.

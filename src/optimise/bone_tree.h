@@ -23,6 +23,9 @@ class CBoneTree {
   // The text form (out.txt).
   virtual void WriteText(std::string& out);
 
+  // A deep copy; without faces when they are to be rebuilt from the sections anyway.
+  std::unique_ptr<CBoneTree> Clone(bool withFaces) const;
+
   int BuildMemberFaces(double scale);
   // Fills a missing restraint flag (255 below z = 0.01, else 0) and normal ((0, 0, 1)) for networks
   // from the external generator, which bring neither.

@@ -12,6 +12,7 @@
 
 #include "app/session.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -30,11 +31,6 @@ struct ChildRunsFixture : testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string P(const std::string& name) const { return (dir / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::string b;
-    ReadWholeFile(path, b);
-    return b;
-  }
   void Install(const char* program, const std::string& mode) {
     // A new file, not the old one overwritten: that one may still be running (ended, not yet gone).
     fs::remove(dir / program);
@@ -86,7 +82,7 @@ TEST_F(ChildRunsFixture, EveryFailedRunExitsOneSaysHowAndLeavesTheDesignFileAsIt
       {"unwritable-input", "Cannot write the file", "Cannot write the file"},
   };
   SizedDesign("d.dvl");
-  const std::string before = Bytes(P("d.dvl"));
+  const std::string before = FileBytes(P("d.dvl"));
   ASSERT_FALSE(before.empty());
   for (const char* program : {"tree.exe", "opt.exe"}) {
     const bool tree = std::string(program) == "tree.exe";
@@ -113,7 +109,7 @@ TEST_F(ChildRunsFixture, EveryFailedRunExitsOneSaysHowAndLeavesTheDesignFileAsIt
       EXPECT_EQ(r.code, 1) << what << "\n" << r.err;
       EXPECT_NE(r.err.find(tree ? m.tree : m.opt), std::string::npos) << what << "\n" << r.err;
       EXPECT_NE(r.err.find("The design is unchanged."), std::string::npos) << what << "\n" << r.err;
-      EXPECT_TRUE(Bytes(P("d.dvl")) == before) << what << ": the design file changed";
+      EXPECT_TRUE(FileBytes(P("d.dvl")) == before) << what << ": the design file changed";
       if (setup == "fail") {
         EXPECT_NE(r.err.find("The last lines " + std::string(program) + " wrote:\nfake child running: fail"),
                   std::string::npos)
@@ -168,7 +164,7 @@ TEST_F(ChildRunsFixture, ARelativeApplicationDirectoryIsMadeAbsolute) {
   fs::remove(dir / "fake_args.txt");
   auto r = test_support::Cli({"optimize", P("d.dvl")}, dir.filename().string(), dir.parent_path().string());
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Bytes(P("fake_args.txt")), "1|     ");  // started, with its one argument of five blanks
+  EXPECT_EQ(FileBytes(P("fake_args.txt")), "1|     ");  // started, with its one argument of five blanks
 }
 
 // A process gone, or a zombie nobody reaps here.
@@ -187,7 +183,7 @@ pid_t ReadPid(const std::string& path) {
 
 TEST_F(ChildRunsFixture, EndingTheProgramEndsTheChildAndWhatItStarted) {
   SizedDesign("d.dvl");
-  const std::string before = Bytes(P("d.dvl"));
+  const std::string before = FileBytes(P("d.dvl"));
   // SIGKILL leaves no handler a chance: the parent-death signal still ends the child itself.
   for (int sig : {SIGTERM, SIGINT, SIGKILL}) {
     Install("opt.exe", "hang-with-child");
@@ -222,7 +218,7 @@ TEST_F(ChildRunsFixture, EndingTheProgramEndsTheChildAndWhatItStarted) {
     EXPECT_TRUE(ended) << "opt.exe or what it started still runs";
     if (!Gone(child)) ::kill(child, SIGKILL);
     if (!Gone(grandchild)) ::kill(grandchild, SIGKILL);
-    EXPECT_TRUE(Bytes(P("d.dvl")) == before);
+    EXPECT_TRUE(FileBytes(P("d.dvl")) == before);
   }
   // The folder is free again.
   Install("opt.exe", "opt-echo");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "tests/support/cli_run.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -21,18 +22,13 @@ struct CliFixture : testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string P(const std::string& name) { return (dir / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::string b;
-    ReadWholeFile(path, b);
-    return b;
-  }
 };
 
 TEST_F(CliFixture, NewDesignsResaveByteIdentical) {
   for (const char* shape : {"vault", "dome", "torus", "twisted"}) {
     ASSERT_EQ(Cli({"new", shape, "-o", P("a.dvl")}).code, 0) << shape;
     ASSERT_EQ(Cli({"resave", P("a.dvl"), P("b.dvl")}).code, 0);
-    EXPECT_EQ(Bytes(P("a.dvl")), Bytes(P("b.dvl"))) << shape;
+    EXPECT_EQ(FileBytes(P("a.dvl")), FileBytes(P("b.dvl"))) << shape;
     auto info = Cli({"info", P("a.dvl"), "--json"});
     EXPECT_EQ(info.code, 0);
     EXPECT_NE(info.out.find("\"gridSegments\": 22"), std::string::npos);
@@ -53,13 +49,13 @@ TEST_F(CliFixture, PrintShowsTheNet) {
 
 TEST_F(CliFixture, UnreadableFilesLeaveEveryFileAsItWas) {
   ASSERT_EQ(Cli({"new", "vault", "-o", P("good.dvl")}).code, 0);
-  std::string good = Bytes(P("good.dvl"));
+  std::string good = FileBytes(P("good.dvl"));
   WriteTextFile(P("cut.dvl"), good.substr(0, good.size() / 2));
   WriteTextFile(P("target.dvl"), "precious");
   auto r = Cli({"resave", P("cut.dvl"), P("target.dvl")});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Unexpected file format.\n");
-  EXPECT_EQ(Bytes(P("target.dvl")), "precious");
+  EXPECT_EQ(FileBytes(P("target.dvl")), "precious");
   auto missing = Cli({"info", P("nothing.dvl")});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.err, "Failed to open document.\n");
@@ -88,11 +84,11 @@ TEST_F(CliFixture, UsageErrorsExitTwo) {
 
 TEST_F(CliFixture, SettingsGoThroughTheDialogChecks) {
   ASSERT_EQ(Cli({"new", "vault", "-o", P("s.dvl")}).code, 0);
-  std::string before = Bytes(P("s.dvl"));
+  std::string before = FileBytes(P("s.dvl"));
   auto refused = Cli({"settings", P("s.dvl"), "--patch-number", "2"});
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err, "Please enter an integer between 3 and 100.\n");
-  EXPECT_EQ(Bytes(P("s.dvl")), before);
+  EXPECT_EQ(FileBytes(P("s.dvl")), before);
   ASSERT_EQ(
       Cli({"settings", P("s.dvl"), "--patch-number", "12", "--model-size", "30", "--edge-constraint", "off"})
           .code,

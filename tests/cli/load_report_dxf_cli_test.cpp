@@ -6,6 +6,7 @@
 
 #include "app/session.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -27,11 +28,6 @@ struct CliOutputs : testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string P(const char* name) const { return (dir / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::string b;
-    ReadWholeFile(path, b);
-    return b;
-  }
   std::vector<BoneLoad> LoadsOf(const std::string& path) {
     MemoryProfile profile;
     ScriptedHost host;
@@ -42,13 +38,13 @@ struct CliOutputs : testing::Test {
 };
 
 TEST_F(CliOutputs, LoadOnNodesAddsOneLoadPerNodeAndLeavesTheSourceAsItWas) {
-  const std::string before = Bytes(sized);
+  const std::string before = FileBytes(sized);
   const size_t had = LoadsOf(sized).size();
   auto vertical = Cli({"load", sized, "--nodes", "3,7", "--vertical", "5", "-o", P("v.dvl")}, dir.string());
   ASSERT_EQ(vertical.code, 0) << vertical.err;
   auto vector = Cli({"load", sized, "--nodes", "12", "--vector", "1.5,-2,4", "-o", P("w.dvl")}, dir.string());
   ASSERT_EQ(vector.code, 0) << vector.err;
-  EXPECT_EQ(Bytes(sized), before);
+  EXPECT_EQ(FileBytes(sized), before);
 
   const std::vector<BoneLoad> v = LoadsOf(P("v.dvl")), w = LoadsOf(P("w.dvl"));
   ASSERT_EQ(v.size(), had + 2);
@@ -81,13 +77,13 @@ TEST_F(CliOutputs, LoadRefusesWhatItCannotPlace) {
       {{"load", sized, "--vertical", "1"}, 2, "give --nodes"},
       {{"load", P("missing.dvl"), "--nodes", "0", "--vertical", "1"}, 1, ""},
   };
-  const std::string before = Bytes(sized);
+  const std::string before = FileBytes(sized);
   for (const Case& c : cases) {
     auto r = Cli(c.args, dir.string());
     EXPECT_EQ(r.code, c.code) << c.args[1] << " " << c.args[2];
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  EXPECT_EQ(Bytes(sized), before);
+  EXPECT_EQ(FileBytes(sized), before);
   auto outside = Cli({"load", sized, "--nodes", "2,999", "--vertical", "1", "-o", P("o.dvl")}, dir.string());
   EXPECT_NE(outside.err.find("Node 999 is not in the network"), std::string::npos) << outside.err;
 }
@@ -105,7 +101,7 @@ TEST_F(CliOutputs, ReportPrintsTheSizedSectionsAndFailsOnAMissingFile) {
 TEST_F(CliOutputs, ExportDxfWritesOneFacePerMemberFaceAndNothingWithoutANetwork) {
   auto r = Cli({"export-dxf", sized, P("out.dxf")}, dir.string());
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string dxf = Bytes(P("out.dxf"));
+  const std::string dxf = FileBytes(P("out.dxf"));
   size_t faces = 0;
   for (size_t at = dxf.find("3DFACE"); at != std::string::npos; at = dxf.find("3DFACE", at + 1)) ++faces;
   MemoryProfile profile;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/cli_run.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -28,11 +29,6 @@ struct ResultsCli : testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string P(const std::string& name) { return (dir / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::string b;
-    ReadWholeFile(path, b);
-    return b;
-  }
   // A vault with a lattice network, four loads, sized.
   void Sized(const std::string& path) {
     ASSERT_EQ(Cli({"new", "vault", "-o", path}, app).code, 0);
@@ -76,8 +72,8 @@ TEST_F(ResultsCli, ResultsArePrintedFromTheDesignAndTravelWithIt) {
 
   // resave carries them along and keeps the design byte for byte.
   ASSERT_EQ(Cli({"resave", roof, P("copy.dvl")}, app).code, 0);
-  EXPECT_EQ(Bytes(P("copy.dvl")), Bytes(roof));
-  EXPECT_EQ(Bytes(P("copy.dvl.results.json")), Bytes(roof + ".results.json"));
+  EXPECT_EQ(FileBytes(P("copy.dvl")), FileBytes(roof));
+  EXPECT_EQ(FileBytes(P("copy.dvl.results.json")), FileBytes(roof + ".results.json"));
   EXPECT_EQ(Cli({"results", P("copy.dvl")}, app).code, 0);
   // The report comes from the design, not from the folder's para.txt of a later run.
   const std::string report = Cli({"report", roof}, app).out;
@@ -88,7 +84,7 @@ TEST_F(ResultsCli, ResultsArePrintedFromTheDesignAndTravelWithIt) {
 TEST_F(ResultsCli, MissingOrOutOfDateResultsExitOne) {
   const std::string roof = P("roof.dvl");
   Sized(roof);
-  const std::string sidecar = Bytes(roof + ".results.json");
+  const std::string sidecar = FileBytes(roof + ".results.json");
   // An edit through the command line saves the design without the results it invalidated.
   ASSERT_EQ(Cli({"load", roof, "--nodes", "30", "--vertical", "5"}, app).code, 0);
   EXPECT_FALSE(fs::exists(roof + ".results.json"));

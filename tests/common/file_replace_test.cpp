@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "common/text_file.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -33,11 +34,6 @@ struct SaveTargets : testing::Test {
     fs::remove_all(dir);
   }
   std::string P(const std::string& name) const { return (dir / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::string b;
-    ReadWholeFile(path, b);
-    return b;
-  }
   static void Put(const std::string& path, const std::string& bytes) {
     ASSERT_EQ(WriteTextFile(path, bytes), 0) << path;
   }
@@ -75,7 +71,7 @@ TEST_F(SaveTargets, EachKindOfTargetKeepsWhatEditorsKeep) {
        },
        [](SaveTargets& t, const std::string&) {
          EXPECT_TRUE(fs::is_symlink(t.dir / "link2.dvl") && fs::is_symlink(t.dir / "link.dvl"));
-         EXPECT_EQ(Bytes(t.P("real/design.dvl")), "new");
+         EXPECT_EQ(FileBytes(t.P("real/design.dvl")), "new");
        }},
       {"a dangling link gets its target made",
        [](SaveTargets& t) {
@@ -85,7 +81,7 @@ TEST_F(SaveTargets, EachKindOfTargetKeepsWhatEditorsKeep) {
        },
        [](SaveTargets& t, const std::string&) {
          EXPECT_TRUE(fs::is_symlink(t.dir / "dangling.dvl"));
-         EXPECT_EQ(Bytes(t.P("real/made.dvl")), "new");
+         EXPECT_EQ(FileBytes(t.P("real/made.dvl")), "new");
        }},
       {"a private file stays private",
        [](SaveTargets& t) {
@@ -122,7 +118,7 @@ TEST_F(SaveTargets, EachKindOfTargetKeepsWhatEditorsKeep) {
        [](SaveTargets& t, const std::string& p) {
          EXPECT_EQ(Stat(p).st_ino, Stat(t.P("b.dvl")).st_ino);
          EXPECT_EQ(Stat(p).st_nlink, 2u);
-         EXPECT_EQ(Bytes(t.P("b.dvl")), "new");
+         EXPECT_EQ(FileBytes(t.P("b.dvl")), "new");
        }},
       {"a name of 250 bytes", [](SaveTargets& t) { return t.P(std::string(246, 'n') + ".dvl"); },
        [](SaveTargets&, const std::string&) {}},
@@ -135,7 +131,7 @@ TEST_F(SaveTargets, EachKindOfTargetKeepsWhatEditorsKeep) {
     std::string error;
     ASSERT_EQ(SaveUserFile(path, "new", &error), 0) << error;
     // Read through the name the user saved to.
-    EXPECT_EQ(Bytes(path), "new");
+    EXPECT_EQ(FileBytes(path), "new");
     c.check(*this, path);
     for (const auto& e : fs::recursive_directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find("~tmp"), std::string::npos) << e.path();
@@ -151,7 +147,7 @@ TEST_F(SaveTargets, AFileTheUserMayNotWriteIsRefusedByName) {
   std::string error;
   EXPECT_EQ(SaveUserFile(P("readonly.dvl"), "new", &error), 1);
   EXPECT_EQ(error, P("readonly.dvl") + ": you have no permission to write this file; nothing was written");
-  EXPECT_EQ(Bytes(P("readonly.dvl")), "old");
+  EXPECT_EQ(FileBytes(P("readonly.dvl")), "old");
   // The owner itself may not write a 0444 file either; with the owner's write bit it may.
   SetEffectiveUserForTesting(12345);
   EXPECT_EQ(SaveUserFile(P("readonly.dvl"), "new", &error), 1);
@@ -181,9 +177,9 @@ TEST_F(SaveTargets, AFileTheUserMayNotWriteIsRefusedByName) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Bytes(P("root.dvl")), "old");
+  EXPECT_EQ(FileBytes(P("root.dvl")), "old");
   EXPECT_EQ(Stat(P("mine.dvl")).st_uid, 65534u);
-  EXPECT_EQ(Bytes(P("shared.dvl")), "new");
+  EXPECT_EQ(FileBytes(P("shared.dvl")), "new");
   EXPECT_EQ(Stat(P("shared.dvl")).st_uid, 0u);
   EXPECT_EQ(Stat(P("shared.dvl")).st_mode & 07777, 0666u);
   // Not a regular file: refused, never replaced.
@@ -216,11 +212,11 @@ TEST_F(SaveTargets, AFullDiskAtAnyStageKeepsTheOldFileByteIdentical) {
       EXPECT_EQ(SaveUserFile(P("keep.dvl"), std::string(500000, 'n'), &error), 1);
       SetFileFaultHookForTesting(nullptr);
       EXPECT_EQ(error.rfind(P("keep.dvl") + ": ", 0), 0u) << error;
-      EXPECT_EQ(Bytes(P("keep.dvl")), old);
+      EXPECT_EQ(FileBytes(P("keep.dvl")), old);
       EXPECT_EQ(Stat(P("keep.dvl")).st_ino, inode);
       EXPECT_EQ(Stat(P("keep.dvl")).st_mode & 07777, 0640u);
       if (hardLinked) {
-        EXPECT_EQ(Bytes(P("other.dvl")), old);
+        EXPECT_EQ(FileBytes(P("other.dvl")), old);
       }
       EXPECT_EQ(Leftovers({"keep.dvl", "other.dvl"}), std::vector<std::string>{});
     }
@@ -243,7 +239,7 @@ TEST_F(SaveTargets, AnInPlaceWriteThatFailsHalfWayPutsTheOldContentBack) {
   SetFileFaultHookForTesting(nullptr);
   EXPECT_EQ(g_writes, 6);  // and the old content went back
   EXPECT_EQ(error, P("linked.dvl") + ": No space left on device");
-  EXPECT_EQ(Bytes(P("twin.dvl")), old);
+  EXPECT_EQ(FileBytes(P("twin.dvl")), old);
   EXPECT_EQ(Stat(P("linked.dvl")).st_nlink, 2u);
   EXPECT_EQ(Leftovers({"linked.dvl", "twin.dvl"}), std::vector<std::string>{});
 }
@@ -266,9 +262,9 @@ TEST_F(SaveTargets, ATemporaryLeftByAKilledSaveIsRemovedByTheNextSave) {
   const std::string temp = ReplacementTemporaryName("kill.dvl", 0);
   EXPECT_EQ(temp.size(), 22u);  // "." + 16 hex digits + ".~tmp"
   EXPECT_TRUE(fs::exists(dir / temp));
-  EXPECT_EQ(Bytes(P("kill.dvl")), "old");
+  EXPECT_EQ(FileBytes(P("kill.dvl")), "old");
   ASSERT_EQ(SaveUserFile(P("kill.dvl"), "new"), 0);
-  EXPECT_EQ(Bytes(P("kill.dvl")), "new");
+  EXPECT_EQ(FileBytes(P("kill.dvl")), "new");
   EXPECT_EQ(Leftovers({"kill.dvl"}), std::vector<std::string>{});
 
   // A temporary another save still holds (locked) is left alone; this save takes the next name.
@@ -280,7 +276,7 @@ TEST_F(SaveTargets, ATemporaryLeftByAKilledSaveIsRemovedByTheNextSave) {
   if (pid == 0) _exit(SaveUserFile(P("kill.dvl"), "again") == 0 && fs::exists(P(temp)) ? 0 : 1);
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Bytes(P("kill.dvl")), "again");
+  EXPECT_EQ(FileBytes(P("kill.dvl")), "again");
   EXPECT_TRUE(fs::exists(P(temp)));
   ::close(held);
 }
@@ -291,13 +287,13 @@ TEST_F(SaveTargets, ExchangeFilesNeverFollowALinkPlantedInTheFolder) {
   fs::create_symlink(P("elsewhere/victim"), dir / "opt.txt");
   ASSERT_EQ(WriteTextFile(P("opt.txt"), "exchange"), 0);
   EXPECT_FALSE(fs::is_symlink(dir / "opt.txt"));
-  EXPECT_EQ(Bytes(P("opt.txt")), "exchange");
-  EXPECT_EQ(Bytes(P("elsewhere/victim")), "precious");
+  EXPECT_EQ(FileBytes(P("opt.txt")), "exchange");
+  EXPECT_EQ(FileBytes(P("elsewhere/victim")), "precious");
   // A planted link under the temporary's name is not followed either.
   fs::create_symlink(P("elsewhere/victim"), dir / ReplacementTemporaryName("load.txt", 0));
   ASSERT_EQ(WriteFileAtomically(P("load.txt"), "loads"), 0);
-  EXPECT_EQ(Bytes(P("elsewhere/victim")), "precious");
-  EXPECT_EQ(Bytes(P("load.txt")), "loads");
+  EXPECT_EQ(FileBytes(P("elsewhere/victim")), "precious");
+  EXPECT_EQ(FileBytes(P("load.txt")), "loads");
   // The user's own mode of an exchange file is kept.
   ::chmod(P("opt.txt").c_str(), 0600);
   ASSERT_EQ(WriteTextFile(P("opt.txt"), "again"), 0);

@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "common/text_file.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -28,11 +29,6 @@ struct ArchiveFixture : testing::Test {
     fs::remove_all(dir);
   }
   std::string Path(const char* name) { return (dir / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::string b;
-    ReadWholeFile(path, b);
-    return b;
-  }
   // The archive bytes of a session's current design (without touching any file).
   static std::string Snapshot(Session& s) {
     ArchiveWriter w;
@@ -50,7 +46,7 @@ TEST_F(ArchiveFixture, NewDesignsRoundTripByteForByte) {
     Session b(profile, host, dir.string());
     ASSERT_EQ(b.Open(first), nullptr) << shape;
     ASSERT_EQ(b.Save(second), nullptr);
-    EXPECT_EQ(Bytes(first), Bytes(second)) << shape;
+    EXPECT_EQ(FileBytes(first), FileBytes(second)) << shape;
     EXPECT_EQ(b.Doc().m_pSurface->net, a.Doc().m_pSurface->net);
     EXPECT_EQ(b.Doc().m_pLinkTags, a.Doc().m_pLinkTags);
     EXPECT_EQ(b.Doc().m_aEdgePoints, a.Doc().m_aEdgePoints);
@@ -89,7 +85,7 @@ TEST_F(ArchiveFixture, SavedCameraMapsPointsToTheSamePixels) {
 TEST_F(ArchiveFixture, DocumentWithoutOptionalRecordsReadsBackEmpty) {
   Session a(profile, host, dir.string());  // never given a New: no surface, parameters or network
   ASSERT_EQ(a.Save(Path("empty.dvl")), nullptr);
-  std::string bytes = Bytes(Path("empty.dvl"));
+  std::string bytes = FileBytes(Path("empty.dvl"));
   // Items 1 to 9, then "v2" straight away.
   EXPECT_EQ(bytes.substr(2 + 4 + 4 + 4 + 4 + 24, 3), std::string("\x02v2", 3));
   Session b(profile, host, dir.string());
@@ -136,7 +132,7 @@ TEST_F(ArchiveFixture, OpenReplacesEveryArchivedValueOfThePreviousDesign) {
   b.Doc().m_aEdgePoints.push_back(3);
   b.Doc().m_bKeepConnections = 0;
   ASSERT_EQ(b.Open(Path("a.dvl")), nullptr);
-  EXPECT_EQ(Snapshot(b), Bytes(Path("a.dvl")));
+  EXPECT_EQ(Snapshot(b), FileBytes(Path("a.dvl")));
   EXPECT_FALSE(b.Doc().m_pBoneTree);
   EXPECT_EQ(b.Doc().m_bKeepConnections, 1);
 }
@@ -221,7 +217,7 @@ TEST_F(ArchiveFixture, FailedSaveLeavesTheOldFileByteIdentical) {
   s.NewDocument(0);
   std::string path = Path("keep.dvl");
   ASSERT_EQ(s.Save(path), nullptr);
-  std::string old = Bytes(path);
+  std::string old = FileBytes(path);
   s.NewDocument(1);
   static const char* failing;
   for (const char* stage : {"open", "write", "close", "rename"}) {
@@ -229,7 +225,7 @@ TEST_F(ArchiveFixture, FailedSaveLeavesTheOldFileByteIdentical) {
     SetFileFaultHookForTesting([](const char* st) { return std::string(st) == failing; });
     s.Doc().SetModifiedFlag();
     EXPECT_STREQ(s.Save(path), "Failed to save document.") << stage;
-    EXPECT_EQ(Bytes(path), old) << stage;
+    EXPECT_EQ(FileBytes(path), old) << stage;
     EXPECT_TRUE(s.Doc().IsModified());
     size_t files = 0;
     for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
@@ -237,7 +233,7 @@ TEST_F(ArchiveFixture, FailedSaveLeavesTheOldFileByteIdentical) {
   }
   SetFileFaultHookForTesting(nullptr);
   EXPECT_EQ(s.Save(path), nullptr);
-  EXPECT_NE(Bytes(path), old);
+  EXPECT_NE(FileBytes(path), old);
   // A folder that does not exist fails the same way.
   EXPECT_STREQ(s.Save(Path("no/such/folder.dvl")), "Failed to save document.");
 }
@@ -247,7 +243,7 @@ TEST_F(ArchiveFixture, ProcessKilledBetweenWriteAndRenameLeavesTheOldFile) {
   s.NewDocument(0);
   std::string path = Path("kill.dvl");
   ASSERT_EQ(s.Save(path), nullptr);
-  std::string old = Bytes(path);
+  std::string old = FileBytes(path);
   s.NewDocument(2);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -264,10 +260,10 @@ TEST_F(ArchiveFixture, ProcessKilledBetweenWriteAndRenameLeavesTheOldFile) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 9);
-  EXPECT_EQ(Bytes(path), old);
+  EXPECT_EQ(FileBytes(path), old);
   // The next save still works and replaces it.
   ASSERT_EQ(s.Save(path), nullptr);
-  EXPECT_NE(Bytes(path), old);
+  EXPECT_NE(FileBytes(path), old);
   Session reopened(profile, host, dir.string());
   EXPECT_EQ(reopened.Open(path), nullptr);
   EXPECT_EQ(reopened.Doc().m_pTreeInput->ist, 3);

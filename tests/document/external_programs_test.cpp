@@ -13,6 +13,7 @@
 #include "optimise/optimiser_dialogs.h"
 #include "platform/file_replace.h"
 #include "resources/command_ids.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -60,11 +61,7 @@ struct ExternalFixture : testing::Test {
   // A small network: two members in a row, both ends on the ground, a load on the middle node.
   void ThreeNodeNetwork() {
     CBoneTree& n = s->Doc().ReplaceNetwork();
-    n.m_aNodes = {{0, 0, 0, 0}, {0.5, 0, 0.2, 0}, {1, 0, 0, 0}};
-    n.m_aRestraints = {255, 0, 255};
-    n.m_aNormals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    n.m_aMembers = {{0, 1}, {1, 2}};
-    n.m_aLoads = {{1, 1, 1, 0, 0, -10}};
+    FillTwoMemberArch(n);
   }
 };
 

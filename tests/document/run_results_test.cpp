@@ -10,6 +10,7 @@
 #include "common/text_file.h"
 #include "optimise/optimiser_dialogs.h"
 #include "resources/command_ids.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -76,19 +77,10 @@ struct ResultsFixture : testing::Test {
     return session;
   }
   std::string Path(const char* name) { return (dir / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::string b;
-    ReadWholeFile(path, b);
-    return b;
-  }
   void SizedDesign() {
     s->NewDocument(0);
     CBoneTree& n = s->Doc().ReplaceNetwork();
-    n.m_aNodes = {{0, 0, 0, 0}, {0.5, 0, 0.2, 0}, {1, 0, 0, 0}};
-    n.m_aRestraints = {255, 0, 255};
-    n.m_aNormals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    n.m_aMembers = {{0, 1}, {1, 2}};
-    n.m_aLoads = {{1, 1, 1, 0, 0, -10}};
+    FillTwoMemberArch(n);
     s->Execute(ID_OPTIMIZE);
   }
 };
@@ -220,10 +212,10 @@ TEST_F(ResultsFixture, TheSidecarTravelsWithEverySaveAndOpen) {
   ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);
   ASSERT_TRUE(fs::exists(Path("roof.dvl.results.json")));
   // The design file is the same with results as without.
-  const std::string withResults = Bytes(Path("roof.dvl"));
+  const std::string withResults = FileBytes(Path("roof.dvl"));
   s->Doc().m_results = RunResults();
   ASSERT_EQ(s->Save(Path("plain.dvl")), nullptr);
-  EXPECT_EQ(Bytes(Path("plain.dvl")), withResults);
+  EXPECT_EQ(FileBytes(Path("plain.dvl")), withResults);
   EXPECT_FALSE(fs::exists(Path("plain.dvl.results.json")));
 
   auto other = Make();
@@ -233,8 +225,8 @@ TEST_F(ResultsFixture, TheSidecarTravelsWithEverySaveAndOpen) {
   EXPECT_EQ(other->Doc().TakeStatusNote(), "");
   // Save As carries them to the new name, and a resave keeps the file byte for byte.
   ASSERT_EQ(other->Save(Path("copy.dvl")), nullptr);
-  EXPECT_EQ(Bytes(Path("copy.dvl.results.json")), Bytes(Path("roof.dvl.results.json")));
-  EXPECT_EQ(Bytes(Path("copy.dvl")), withResults);
+  EXPECT_EQ(FileBytes(Path("copy.dvl.results.json")), FileBytes(Path("roof.dvl.results.json")));
+  EXPECT_EQ(FileBytes(Path("copy.dvl")), withResults);
 
   // A design without them opens as ever, with a note.
   auto third = Make();
@@ -246,13 +238,13 @@ TEST_F(ResultsFixture, TheSidecarTravelsWithEverySaveAndOpen) {
 TEST_F(ResultsFixture, DamagedOrStaleSidecarsAreIgnoredWithANote) {
   SizedDesign();
   ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);
-  const std::string good = Bytes(Path("roof.dvl.results.json"));
-  const std::string design = Bytes(Path("roof.dvl"));
+  const std::string good = FileBytes(Path("roof.dvl.results.json"));
+  const std::string design = FileBytes(Path("roof.dvl"));
   // Results of another state of the design: same members, another load.
   s->Doc().m_pBoneTree->m_aLoads[0].pz = -20;
   s->Execute(ID_OPTIMIZE);
   ASSERT_EQ(s->Save(Path("other.dvl")), nullptr);
-  const std::string otherState = Bytes(Path("other.dvl.results.json"));
+  const std::string otherState = FileBytes(Path("other.dvl.results.json"));
   std::string wrongCount = good;
   wrongCount.replace(wrongCount.find("\"members\""), 9, "\"membersX\"");
   struct Case {
@@ -276,7 +268,7 @@ TEST_F(ResultsFixture, DamagedOrStaleSidecarsAreIgnoredWithANote) {
     ASSERT_TRUE(t->Doc().m_pBoneTree);
     EXPECT_EQ(t->Doc().m_pBoneTree->m_aMembers.size(), 2u);
   }
-  EXPECT_EQ(Bytes(Path("roof.dvl")), design);
+  EXPECT_EQ(FileBytes(Path("roof.dvl")), design);
 }
 
 bool FailRename(const char* stage) { return std::string(stage) == "rename"; }
@@ -284,15 +276,15 @@ bool FailRename(const char* stage) { return std::string(stage) == "rename"; }
 TEST_F(ResultsFixture, AFailedResultsWriteFailsTheSaveAndKeepsBothFiles) {
   SizedDesign();
   ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);
-  const std::string design = Bytes(Path("roof.dvl"));
-  const std::string results = Bytes(Path("roof.dvl.results.json"));
+  const std::string design = FileBytes(Path("roof.dvl"));
+  const std::string results = FileBytes(Path("roof.dvl.results.json"));
   s->Doc().m_pBoneTree->m_aLoads[0].pz = -20;
   s->Execute(ID_OPTIMIZE);
   SetFileFaultHookForTesting(FailRename);
   EXPECT_NE(s->Save(Path("roof.dvl"), false), nullptr);
   SetFileFaultHookForTesting(nullptr);
-  EXPECT_EQ(Bytes(Path("roof.dvl")), design);
-  EXPECT_EQ(Bytes(Path("roof.dvl.results.json")), results);
+  EXPECT_EQ(FileBytes(Path("roof.dvl")), design);
+  EXPECT_EQ(FileBytes(Path("roof.dvl.results.json")), results);
   // Stale results are not saved: the file beside the design goes, so nothing old passes for current.
   s->Doc().m_pBoneTree->m_aLoads[0].pz = -30;
   ASSERT_EQ(s->Save(Path("roof.dvl")), nullptr);

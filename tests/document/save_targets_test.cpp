@@ -9,6 +9,7 @@
 #include "common/text_file.h"
 #include "optimise/optimiser_dialogs.h"
 #include "resources/command_ids.h"
+#include "tests/support/test_files.h"
 
 namespace vornak {
 namespace {
@@ -42,20 +43,11 @@ struct DesignSaves : testing::Test {
     fs::remove_all(dir);
   }
   std::string P(const std::string& name) const { return (dir / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::string b;
-    ReadWholeFile(path, b);
-    return b;
-  }
   // A sized design: two members, optimised by the stand-in opt.exe, so it has faces to export.
   void SizedDesign() {
     s->NewDocument(0);
     CBoneTree& n = s->Doc().ReplaceNetwork();
-    n.m_aNodes = {{0, 0, 0, 0}, {0.5, 0, 0.2, 0}, {1, 0, 0, 0}};
-    n.m_aRestraints = {255, 0, 255};
-    n.m_aNormals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    n.m_aMembers = {{0, 1}, {1, 2}};
-    n.m_aLoads = {{1, 1, 1, 0, 0, -10}};
+    FillTwoMemberArch(n);
     fs::copy_file(fs::path(VORNAK_TEST_BIN_DIR) / "fake_child", dir / "opt.exe");
     WriteTextFile(P("fake_mode.txt"), "opt");
     s->Execute(ID_OPTIMIZE);
@@ -69,7 +61,7 @@ TEST_F(DesignSaves, ALinkIsSavedThroughAndARefusedFileIsNamed) {
   fs::create_symlink("real/design.dvl", dir / "design.dvl");
   ASSERT_EQ(s->Save(P("design.dvl")), nullptr);
   EXPECT_TRUE(fs::is_symlink(dir / "design.dvl"));
-  const std::string saved = Bytes(P("real/design.dvl"));
+  const std::string saved = FileBytes(P("real/design.dvl"));
   EXPECT_FALSE(saved.empty());
   Session reopened(profile, host, dir.string());
   EXPECT_EQ(reopened.Open(P("design.dvl")), nullptr);
@@ -83,7 +75,7 @@ TEST_F(DesignSaves, ALinkIsSavedThroughAndARefusedFileIsNamed) {
   EXPECT_EQ(host.messages[0], "Failed to save document.\n" + P("design.dvl") +
                                   ": you have no permission to write this file; nothing was written");
   EXPECT_TRUE(s->Doc().IsModified());
-  EXPECT_EQ(Bytes(P("real/design.dvl")), saved);
+  EXPECT_EQ(FileBytes(P("real/design.dvl")), saved);
 }
 
 bool FullDisk(const char* stage) { return std::string(stage) == "write"; }
@@ -96,7 +88,7 @@ TEST_F(DesignSaves, ExportToDxfOnAFullDiskKeepsThePreviousDxf) {
   ASSERT_TRUE(host.messages.empty()) << host.messages[0];
   EXPECT_TRUE(fs::is_symlink(dir / "members.dxf"));
   ::chmod(P("real/members.dxf").c_str(), 0600);
-  const std::string previous = Bytes(P("real/members.dxf"));
+  const std::string previous = FileBytes(P("real/members.dxf"));
   ASSERT_NE(previous.find("3DFACE"), std::string::npos);
 
   // Another sizing changes the faces; the disk is full when they are exported.
@@ -108,13 +100,13 @@ TEST_F(DesignSaves, ExportToDxfOnAFullDiskKeepsThePreviousDxf) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
             "Cannot write the file " + chosen + ".\n" + chosen + ": No space left on device");
-  EXPECT_EQ(Bytes(P("real/members.dxf")), previous);
+  EXPECT_EQ(FileBytes(P("real/members.dxf")), previous);
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(dir / "real")) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
   // With room again, the export replaces it and keeps its mode.
   s->Execute(ID_EXPORT_DXF);
-  EXPECT_NE(Bytes(P("real/members.dxf")), previous);
+  EXPECT_NE(FileBytes(P("real/members.dxf")), previous);
   struct stat st {};
   ASSERT_EQ(::stat(P("real/members.dxf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);

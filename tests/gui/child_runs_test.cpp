@@ -7,6 +7,7 @@
 #include "gui_fixture.h"
 #include "platform/exchange_folder.h"
 #include "resources/command_ids.h"
+#include "tests/support/test_files.h"
 
 namespace vornak::testing_gui {
 namespace {
@@ -26,11 +27,7 @@ struct ChildRunsGui : GuiFixture {
       if (auto* box = qobject_cast<QMessageBox*>(&d)) details.push_back(box->informativeText().toStdString());
     };
     CBoneTree& n = Doc().ReplaceNetwork();
-    n.m_aNodes = {{0, 0, 0, 0}, {0.5, 0, 0.2, 0}, {1, 0, 0, 0}};
-    n.m_aRestraints = {255, 0, 255};
-    n.m_aNormals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    n.m_aMembers = {{0, 1}, {1, 2}};
-    n.m_aLoads = {{1, 1, 1, 0, 0, -10}};
+    FillTwoMemberArch(n);
     Doc().SetModifiedFlag(false);
   }
   void Install(const char* mode) {

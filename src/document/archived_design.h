@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 #include "optimise/bone_tree.h"
 #include "surface/surface_mesh.h"
 

@@ -8,12 +8,12 @@
 
 #include "common/bone_records.h"
 #include "common/point3d.h"
+#include "common/tree_input.h"
 #include "document/app_settings.h"
 #include "document/archived_design.h"
 #include "document/document_view.h"
 #include "document/run_results.h"
 #include "document/undo_history.h"
-#include "formgen/tree_input.h"
 #include "optimise/bone_tree.h"
 #include "platform/profile.h"
 #include "platform/ui_host.h"

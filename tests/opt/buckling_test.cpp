@@ -14,6 +14,7 @@
 #include "ccx_model.h"
 #include "common/text_append.h"
 #include "opt_test_util.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak::opt::testing {
 namespace {
@@ -113,40 +114,29 @@ TEST(TwoBarArch, MatchesTheStrutFormula) {
 // on every node, sized by opt.exe in manual mode (one 50 mm plate, widths 25 / 50 / 75 mm). Leaves the
 // exchange and result files in folder.
 bool GeneratedDesign(const std::string& surface, const TempFolder& f, std::string& log) {
-  const std::string cli = std::string(VORNAK_BIN_DIR) + "/vornak-cli";
-  if (!std::filesystem::exists(cli)) return false;
+  if (!std::filesystem::exists(test_support::CliPath())) return false;
   std::error_code ec;
   std::filesystem::create_symlink(std::string(VORNAK_BIN_DIR) + "/opt.exe", f.file("opt.exe"), ec);
-  const std::string env = "cd '" + f.str() + "' && VORNAK_APPDIR='" + f.str() + "' '" + cli + "' ";
-  const std::string steps[] = {
-      env + "new " + surface + " -o d.dvl",
-      env + "generate lattice d.dvl",
+  auto cli = [&](const std::vector<std::string>& args) {
+    test_support::Run r = test_support::Cli(args, f.str(), f.str());
+    log += r.out + r.err;
+    return r;
   };
-  for (const std::string& s : steps) {
-    if (std::system((s + " >>cli.log 2>&1").c_str()) != 0) {
-      log = ReadFile(f.file("cli.log"));
-      return false;
-    }
-  }
-  if (std::system((env + "info d.dvl >info.txt 2>>cli.log").c_str()) != 0) return false;
+  if (cli({"new", surface, "-o", "d.dvl"}).code != 0 || cli({"generate", "lattice", "d.dvl"}).code != 0)
+    return false;
+  test_support::Run info = test_support::Cli({"info", "d.dvl"}, f.str(), f.str());
+  log += info.err;
+  if (info.code != 0) return false;
   // The network's node count, to load every node.
-  std::string info = ReadFile(f.file("info.txt"));
-  size_t at = info.find("network: ");
+  size_t at = info.out.find("network: ");
   if (at == std::string::npos) return false;
-  const int nodes = TokenInt(info.substr(at + 9));
+  const int nodes = TokenInt(info.out.substr(at + 9));
   std::string list;
   for (int i = 0; i < nodes; ++i) Append(list, i ? "," : "", std::to_string(i));
-  const std::string more[] = {
-      env + "load d.dvl --nodes " + list + " --vertical 10 -o d.dvl",
-      env + "optimize d.dvl --manual --thickness 50 --widths 25,50,75 --flange single --depth 0",
-  };
-  for (const std::string& s : more) {
-    if (std::system((s + " >>cli.log 2>&1").c_str()) != 0) {
-      log = ReadFile(f.file("cli.log"));
-      return false;
-    }
-  }
-  return true;
+  return cli({"load", "d.dvl", "--nodes", list, "--vertical", "10", "-o", "d.dvl"}).code == 0 &&
+         cli({"optimize", "d.dvl", "--manual", "--thickness", "50", "--widths", "25,50,75", "--flange",
+              "single", "--depth", "0"})
+                 .code == 0;
 }
 
 struct Frame {

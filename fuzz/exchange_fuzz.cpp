@@ -1,7 +1,7 @@
 // The files the program reads back from its external programs, and the opt.txt update: any bytes.
 #include <string>
 
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 #include "optimise/exchange_files.h"
 #include "optimise/report_dxf.h"
 

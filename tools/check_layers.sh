@@ -16,8 +16,7 @@ allowed=(
   "platform/qt:    platform"
   "surface:        common"
   "formgen:        common platform surface"
-  # optimise -> formgen is sideways, the one known exception, to be removed.
-  "optimise:       common formgen platform surface"
+  "optimise:       common platform surface"
   "document:       common formgen optimise platform surface"
   "view:           common document optimise platform resources surface"
   "app:            document platform resources surface view"

@@ -41,7 +41,7 @@ bool LinearAnalysis(const SizingSetup& s, Analysed& a) {
   return a.solver.Analyse(a.sections, s.loads, problem);
 }
 
-BucklingResult Buckle(const SizingSetup& s, const Analysed& a, int divisions) {
+BucklingResult Buckle(const SizingSetup& s, Analysed& a, int divisions) {
   BucklingInput in;
   in.geometry = &s.geometry;
   in.frames = &a.solver.frames();
@@ -52,6 +52,8 @@ BucklingResult Buckle(const SizingSetup& s, const Analysed& a, int divisions) {
   in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
   in.divisions = divisions;
   in.modes = SizingSetup{}.bucklingModes;
+  in.factor = a.solver.factor();  // as opt.exe does: the linear analysis' factor serves the solves
+  in.equations = &a.solver.equations();
   return AnalyseBuckling(in);
 }
 

@@ -16,16 +16,27 @@ namespace {
 
 struct Usage {
   const char* command;
-  const char* text;
+  std::string text;
 };
+
+// The shapes by the names of the initial-shape table: those it builds, then those read from a model.
+std::string NewUsage() {
+  std::string built, read;
+  for (const vornak::InitialShapeInfo& shape : vornak::InitialShapes()) {
+    if (shape.build) {
+      built += (built.empty() ? "" : "|") + std::string(shape.name);
+    } else {
+      read += std::string("  new ") + shape.name + " MODEL.stl (--print | -o FILE.dvl)\n" +
+              "                      a new design whose member network is the model's triangles\n";
+    }
+  }
+  return "  new " + built + " [--degrees U V] (--print | -o FILE.dvl)\n" +
+         "                      build a new design (patch degrees 3..10, default 3 x 3)\n" + read;
+}
 
 // One entry per command, in the order the help lists them.
 const Usage kCommands[] = {
-    {"new",
-     "  new vault|dome|torus|twisted [--degrees U V] (--print | -o FILE.dvl)\n"
-     "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
-     "  new stl MODEL.stl (--print | -o FILE.dvl)\n"
-     "                      a new design whose member network is the model's triangles\n"},
+    {"new", NewUsage()},
     {"info", "  info FILE.dvl [--json]   summarise a design\n"},
     {"resave", "  resave IN.dvl OUT.dvl    read a design and write it again\n"},
     {"settings",
@@ -97,7 +108,7 @@ std::string FullUsage() {
 
 std::string CommandUsage(const std::string& command) {
   for (const Usage& u : kCommands)
-    if (command == u.command) return std::string("usage: vornak-cli ") + (u.text + 2);
+    if (command == u.command) return "usage: vornak-cli " + u.text.substr(2);
   return FullUsage();
 }
 

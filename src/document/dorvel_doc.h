@@ -8,12 +8,13 @@
 
 #include "common/bone_records.h"
 #include "common/point3d.h"
+#include "common/tree_input.h"
 #include "document/app_settings.h"
 #include "document/archived_design.h"
+#include "document/design_settings.h"
 #include "document/document_view.h"
 #include "document/run_results.h"
 #include "document/undo_history.h"
-#include "formgen/tree_input.h"
 #include "optimise/bone_tree.h"
 #include "platform/profile.h"
 #include "platform/ui_host.h"
@@ -21,7 +22,7 @@
 
 namespace vornak {
 
-class CDorvelDoc : public ArchivedDesign {
+class CDorvelDoc : public ArchivedDesign, public UnarchivedSettings {
  public:
   CDorvelDoc(AppSettings& app, Profile& profile, UiHost& host);
   virtual ~CDorvelDoc();
@@ -142,15 +143,11 @@ class CDorvelDoc : public ArchivedDesign {
   // Takes over everything an archive read sets (its ArchivedDesign), from a document read completely.
   void TakeReadContent(CDorvelDoc& source);
 
-  // Fields beside the archived ones (ArchivedDesign), in declaration order.
-  Point3D m_ptMin{0, 0, 0};
-  Point3D m_ptMax{1, 1, 0.2};
-  Point3D m_ptCenter{0.5, 0.5, 0.1};
+  // Fields beside the archived ones (ArchivedDesign) and the settings (UnarchivedSettings), in
+  // declaration order.
   Point3D m_ptPicked{0, 0, 0};
   int32_t m_nPicked = -1;
   std::vector<int32_t> m_aSelection;
-  int32_t m_iScaleMember = 0;
-  int32_t m_nMemberScale = 25;
   std::vector<UndoRecord> m_aUndo;  // the records of the last drag, kept by its history step
   std::vector<BoneNode> m_aGenSurfaceNodes;
   std::vector<BoneNode> m_aGenNodes;

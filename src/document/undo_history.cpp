@@ -89,53 +89,20 @@ class ControlNetPart : public UndoPart {
   std::vector<Point3D> net_;
 };
 
-// The fields of the Document Setting dialog and the model box.
+// The fields of the Document Setting dialog and the model box, each of the two structs as a whole.
 class SettingsPart : public UndoPart {
  public:
-  explicit SettingsPart(const CDorvelDoc& d) { Take(d, *this); }
+  explicit SettingsPart(const CDorvelDoc& d) : archived_(d), unarchived_(d) {}
   void Swap(CDorvelDoc& doc) override {
-    SettingsPart current(doc);
-    Put(*this, doc);
-    *this = current;
+    using std::swap;
+    swap(static_cast<ArchivedSettings&>(doc), archived_);
+    swap(static_cast<UnarchivedSettings&>(doc), unarchived_);
   }
   size_t Bytes() const override { return sizeof(*this); }
 
  private:
-  SettingsPart() = default;
-  static void Take(const CDorvelDoc& d, SettingsPart& s) {
-    s.min_ = d.m_ptMin;
-    s.max_ = d.m_ptMax;
-    s.centre_ = d.m_ptCenter;
-    s.patch_ = d.m_nPatchNumber;
-    s.edge_ = d.m_bEdgeConstraint;
-    s.keep_ = d.m_bKeepConnections;
-    s.loadScale_ = d.m_nLoadScale;
-    s.sizeX_ = d.m_dModelSizeX;
-    s.sizeY_ = d.m_dModelSizeY;
-    s.sizeZ_ = d.m_dModelSizeZ;
-    s.auto_ = d.m_bAutoOptimize;
-    s.scaleChoice_ = d.m_iScaleMember;
-    s.memberScale_ = d.m_nMemberScale;
-  }
-  static void Put(const SettingsPart& s, CDorvelDoc& d) {
-    d.m_ptMin = s.min_;
-    d.m_ptMax = s.max_;
-    d.m_ptCenter = s.centre_;
-    d.m_nPatchNumber = s.patch_;
-    d.m_bEdgeConstraint = s.edge_;
-    d.m_bKeepConnections = s.keep_;
-    d.m_nLoadScale = s.loadScale_;
-    d.m_dModelSizeX = s.sizeX_;
-    d.m_dModelSizeY = s.sizeY_;
-    d.m_dModelSizeZ = s.sizeZ_;
-    d.m_bAutoOptimize = s.auto_;
-    d.m_iScaleMember = s.scaleChoice_;
-    d.m_nMemberScale = s.memberScale_;
-  }
-  Point3D min_, max_, centre_;
-  int32_t patch_ = 0, edge_ = 0, keep_ = 0, loadScale_ = 0;
-  double sizeX_ = 0, sizeY_ = 0, sizeZ_ = 0;
-  int32_t auto_ = 0, scaleChoice_ = 0, memberScale_ = 0;
+  ArchivedSettings archived_;
+  UnarchivedSettings unarchived_;
 };
 
 // The points one drag moved, with the positions they had: the small inverse of a drag.

@@ -8,10 +8,10 @@
 #include "common/bone_records.h"
 #include "common/point3d.h"
 #include "common/random.h"
+#include "common/tree_input.h"
 #include "formgen/front_record.h"
 #include "formgen/growth_lists.h"
 #include "formgen/segment_index.h"
-#include "formgen/tree_input.h"
 #include "surface/surface_mesh.h"
 
 namespace vornak {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 #include "platform/dialog_model.h"
 
 namespace vornak {

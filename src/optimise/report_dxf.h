@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 #include "surface/facet.h"
 
 namespace vornak {

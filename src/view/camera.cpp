@@ -112,18 +112,18 @@ void CDorvelView::UpdateCamera() {
 Point3D CDorvelView::Project(const Point3D& p) const {
   const auto& m = rotation;
   switch (projectionMode) {
-    case 1:
+    case kProjectionFromPlusX:
       return {p.y, p.z, -p.x};
-    case 2:
+    case kProjectionFromMinusY:
       return {p.x, p.z, p.y};
-    case 3:
+    case kProjectionFromMinusX:
       return {-p.y, p.z, p.x};
-    case 4:
+    case kProjectionFromPlusY:
       return {-p.x, p.z, -p.y};
-    case 5:
+    case kProjectionParallel:
       return {p.x * m[0] - p.y * m[1] + p.z * m[2], -p.x * m[3] + p.y * m[4] + p.z * m[5],
               p.x * m[6] + p.y * m[7] + p.z * m[8]};
-    case 7: {
+    case kProjectionPerspective: {
       Point3D q = p - eye;
       return {(q.x * m[0] - q.y * m[1] + q.z * m[2]) * (perspectiveX * perspectiveScale),
               (-q.x * m[3] + q.y * m[4] + q.z * m[5]) * (perspectiveY * perspectiveScale),
@@ -137,18 +137,18 @@ Point3D CDorvelView::Project(const Point3D& p) const {
 Point3D CDorvelView::Unproject(double u, double v, double w) const {
   const auto& i = inverseRotation;
   switch (projectionMode) {
-    case 1:
+    case kProjectionFromPlusX:
       return {-w, u, v};
-    case 2:
+    case kProjectionFromMinusY:
       return {u, w, v};
-    case 3:
+    case kProjectionFromMinusX:
       return {w, -u, v};
-    case 4:
+    case kProjectionFromPlusY:
       return {-u, -w, v};
-    case 5:
+    case kProjectionParallel:
       return {u * i[0] - v * i[1] + w * i[2], -u * i[3] + v * i[4] + w * i[5],
               u * i[6] + v * i[7] + w * i[8]};
-    case 7:
+    case kProjectionPerspective:
       return Point3D{u * i[0] - v * i[1] + w * i[2], -u * i[3] + v * i[4] + w * i[5],
                      u * i[6] + v * i[7] + w * i[8]} +
              eye;
@@ -224,25 +224,25 @@ void CDorvelView::ZoomStep(double k) {
   SetWindow(cx - k * wu, cy - k * wv, cx + k * wu, cy + k * wv, 0);
 }
 
-void CDorvelView::PanStep(int direction) {
+void CDorvelView::PanStep(PanDirection direction) {
   double hw = std::fabs(windowMaxX - windowMinX) * 0.5;
   double hh = std::fabs(windowMaxY - windowMinY) * 0.5;
   double cx = windowCentreX, cy = windowCentreY;
   double u1 = cx - hw, u2 = cx + hw, v1 = cy - hh, v2 = cy + hh;
   switch (direction) {
-    case 0:
+    case kPanLeft:
       u1 = cx - 0.75 * hw;
       u2 = cx + 1.25 * hw;
       break;
-    case 1:
+    case kPanRight:
       u1 = cx - 1.25 * hw;
       u2 = cx + 0.75 * hw;
       break;
-    case 2:
+    case kPanUp:
       v1 = cy - 1.25 * hh;
       v2 = cy + 0.75 * hh;
       break;
-    default:
+    case kPanDown:
       v1 = cy - 0.75 * hh;
       v2 = cy + 1.25 * hh;
       break;
@@ -264,7 +264,7 @@ void CDorvelView::CentreWindowOn(double u, double v) {
 
 void CDorvelView::StandardView(int plane) {
   SetWorkplaneGrid(plane);
-  projectionMode = 5;
+  projectionMode = kProjectionParallel;
   UpdateModelBox();
   Point3D c = m_pDoc ? m_pDoc->m_ptCenter : Point3D{0.5, 0.5, 0.1};
   target = c;
@@ -303,7 +303,7 @@ void CDorvelView::OnInitialUpdate() {
   UpdateModelBox();
   if (resetPending) {
     SetWindow(-0.5, -0.5, 1.5, 1.5, 0);
-    projectionMode = 5;
+    projectionMode = kProjectionParallel;
     eye = {1000, -1000, 1000};
     target = m_pDoc ? m_pDoc->m_ptCenter : Point3D{0.5, 0.5, 0.1};
   }

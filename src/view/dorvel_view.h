@@ -92,6 +92,26 @@ enum WorkplanePlane : int {
   kPlaneYZ = 2,
 };
 
+// How the view projects the model; the values are stored in the view record. The view sets only
+// kProjectionParallel itself; a stored number not named here projects as the plan.
+enum ProjectionMode : int {
+  kProjectionPlan = 0,         // from above: x right, y up
+  kProjectionFromPlusX = 1,    // y right, z up
+  kProjectionFromMinusY = 2,   // x right, z up
+  kProjectionFromMinusX = 3,   // -y right, z up
+  kProjectionFromPlusY = 4,    // -x right, z up
+  kProjectionParallel = 5,     // along the line from the eye to the target
+  kProjectionPerspective = 7,  // from the eye, with the focal length
+};
+
+// The steps of Pan Left, Pan Right, Pan Up and Pan Down.
+enum PanDirection : int {
+  kPanLeft = 0,
+  kPanRight = 1,
+  kPanUp = 2,
+  kPanDown = 3,
+};
+
 // Button state flags of the mouse handlers.
 enum MouseFlags : int {
   kMouseLeft = 0x0001,
@@ -140,8 +160,8 @@ class CDorvelView : public DocumentView {
   void Orbit(int turnTarget, double dHead, double dPitch);
   void Recentre();
   void ZoomExtents();
-  void ZoomStep(double k);      // 0.4 zoom up, 0.6 zoom down
-  void PanStep(int direction);  // 0 left, 1 right, 2 up, 3 down
+  void ZoomStep(double k);  // 0.4 zoom up, 0.6 zoom down
+  void PanStep(PanDirection direction);
   void RotateStep(double dHead, double dPitch);
   void StandardView(int plane);  // a WorkplanePlane: the plan, elevation XZ or elevation YZ
   void CentreWindowOn(double u, double v);
@@ -262,7 +282,7 @@ class CDorvelView : public DocumentView {
   std::array<PixelPoint, 3> trianglePoints{};
   std::array<int, 3> triangleNodes{};
   int triangleCount = 0;
-  int projectionMode = 5;
+  int projectionMode = kProjectionParallel;  // a ProjectionMode
   double focalLength = 35.0;
   Point3D eye{1000, -1000, 1000};
   Point3D target{0, 0, 0};

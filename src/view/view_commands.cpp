@@ -54,7 +54,7 @@ void Standard(CDorvelView& v) {
   v.StandardView(plane);
   v.Repaint();
 }
-template <int direction>
+template <PanDirection direction>
 void Pan(CDorvelView& v) {
   v.PanStep(direction);
   v.Repaint();
@@ -97,10 +97,10 @@ constexpr ViewCommand kViewCommands[] = {
     {ID_GRID_XY, Grid<kPlaneXY>, OnGrid<kPlaneXY>},
     {ID_GRID_XZ, Grid<kPlaneXZ>, OnGrid<kPlaneXZ>},
     {ID_GRID_YZ, Grid<kPlaneYZ>, OnGrid<kPlaneYZ>},
-    {ID_PAN_LEFT, Pan<0>, nullptr},
-    {ID_PAN_RIGHT, Pan<1>, nullptr},
-    {ID_PAN_UP, Pan<2>, nullptr},
-    {ID_PAN_DOWN, Pan<3>, nullptr},
+    {ID_PAN_LEFT, Pan<kPanLeft>, nullptr},
+    {ID_PAN_RIGHT, Pan<kPanRight>, nullptr},
+    {ID_PAN_UP, Pan<kPanUp>, nullptr},
+    {ID_PAN_DOWN, Pan<kPanDown>, nullptr},
     {ID_SHAPE_EDIT_POINT,
      [](CDorvelView& v) {
        v.SetEditMode(kModeShapeEditByPoint);

@@ -135,7 +135,7 @@ void CDorvelView::OnMouseMove(int flags, int x, int y) {
           CanvasPoint centre;
           if (PixelOf(m_pDoc->m_ptCenter, centre) && anchorPoint.y < centre.y) dHead = -dHead;
         }
-        projectionMode = 5;
+        projectionMode = kProjectionParallel;
         Orbit(0, dHead, dPitch);
         UpdateCamera();
         Recentre();

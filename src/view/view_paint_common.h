@@ -82,12 +82,13 @@ void SortFarthestFirst(std::vector<Record>& records, std::vector<Record>& scratc
   }
 }
 
-// Project and ViewToScreen of the view, inlined for the one projection the view sets itself (mode 5),
-// so the large layers need no call per vertex. Same formulas, same bits (a test holds them together).
+// Project and ViewToScreen of the view, inlined for the one projection the view sets itself
+// (kProjectionParallel), so the large layers need no call per vertex. Same formulas, same bits (a test holds
+// them together).
 class FastProjector {
  public:
   explicit FastProjector(const CDorvelView& view)
-      : view_(view), m_(view.rotation), fast_(view.projectionMode == 5) {}
+      : view_(view), m_(view.rotation), fast_(view.projectionMode == kProjectionParallel) {}
 
   Point3D Project(const Point3D& p) const {
     if (!fast_) return view_.Project(p);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "surface/initial_shapes.h"
 #include "tests/support/cli_run.h"
 
 namespace vornak {
@@ -42,6 +43,22 @@ TEST_F(ConventionsTest, EveryCommandAnswersHelpOnStandardOutput) {
   const auto wrong = Cli({"render", "a.dvl"});
   EXPECT_EQ(wrong.code, 2);
   EXPECT_NE(wrong.err.find("usage: vornak-cli render"), std::string::npos) << wrong.err;
+}
+
+TEST_F(ConventionsTest, NewUsageNamesTheShapesNewAccepts) {
+  const auto usage = Cli({"help", "new"});
+  EXPECT_EQ(usage.out,
+            "usage: vornak-cli new vault|dome|torus|twisted [--degrees U V] (--print | -o FILE.dvl)\n"
+            "                      build a new design (patch degrees 3..10, default 3 x 3)\n"
+            "  new stl MODEL.stl (--print | -o FILE.dvl)\n"
+            "                      a new design whose member network is the model's triangles\n");
+  for (const InitialShapeInfo& shape : InitialShapes()) {
+    EXPECT_NE(usage.out.find(std::string(shape.name) + (shape.build ? "" : " MODEL.stl")), std::string::npos)
+        << shape.name;
+    if (shape.build) {
+      EXPECT_EQ(Cli({"new", shape.name, "--print"}).code, 0) << shape.name;
+    }
+  }
 }
 
 TEST_F(ConventionsTest, DoubleDashEndsTheOptions) {

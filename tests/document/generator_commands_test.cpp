@@ -4,14 +4,12 @@
 
 #include <filesystem>
 
-#include "app/session.h"
 #include "common/random.h"
 #include "common/text_file.h"
 #include "document/dorvel_doc.h"
 #include "formgen/form_full_parameter_dialog.h"
 #include "formgen/form_parameter_dialog.h"
 #include "formgen/lattice_parameter_dialog.h"
-#include "resources/command_ids.h"
 
 namespace vornak {
 namespace {
@@ -303,24 +301,6 @@ TEST_F(GeneratorFixture, UnwritableOutTxtIsReportedAndTheNetworkStillShown) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].find(app.m_strAppDir + "out.txt"), std::string::npos);
   EXPECT_EQ(host.waitDepth, 0);
-}
-
-TEST(GeneratorRouting, BothCommandsAreRoutedAndAlwaysEnabled) {
-  MemoryProfile profile;
-  ScriptedHost host;
-  const fs::path dir = fs::temp_directory_path() / ("vornak_generator_route_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  Session s(profile, host, dir.string());
-  s.NewDocument(0);
-  host.onDialog = [](DialogModel&) { return true; };
-  EXPECT_TRUE(s.Router().IsEnabled(ID_GENERATE2));
-  EXPECT_TRUE(s.Router().IsEnabled(ID_GENERATE3));
-  EXPECT_TRUE(s.Execute(ID_GENERATE3));
-  EXPECT_FALSE(s.Doc().m_pBoneTree->m_aNodes.empty());
-  EXPECT_TRUE(s.Execute(ID_GENERATE2));
-  EXPECT_EQ(s.Doc().m_pBoneTree->m_aMembers, s.Doc().m_aGenMembers);
-  EXPECT_TRUE(fs::exists(dir / "out.txt"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -106,6 +106,36 @@ TEST_F(UndoFixture, EveryKindOfStepUndoesAndRedoesInOrder) {
   EXPECT_EQ(doc.m_pTreeInput->modelSize[0], 35);
 }
 
+TEST_F(UndoFixture, DocumentSettingUndoesAndRedoesEverySettingAndTheModelBox) {
+  const ArchivedSettings archivedBefore = doc;
+  const UnarchivedSettings unarchivedBefore = doc;
+  Change("Document Setting", kUndoSettings, [&] {
+    doc.m_nPatchNumber = 7;
+    doc.m_bEdgeConstraint = 1;
+    doc.m_bKeepConnections = 1;
+    doc.m_nLoadScale = 40;
+    doc.m_dModelSizeX = 31;
+    doc.m_dModelSizeY = 32;
+    doc.m_dModelSizeZ = 33;
+    doc.m_bAutoOptimize = 0;
+    doc.m_ptMin = {-1, -2, -3};
+    doc.m_ptMax = {4, 5, 6};
+    doc.m_ptCenter = {1.5, 1.5, 1.5};
+    doc.m_iScaleMember = 3;
+    doc.m_nMemberScale = 70;
+  });
+  const ArchivedSettings archivedAfter = doc;
+  const UnarchivedSettings unarchivedAfter = doc;
+  ASSERT_FALSE(archivedAfter == archivedBefore);
+  ASSERT_FALSE(unarchivedAfter == unarchivedBefore);
+  ASSERT_TRUE(doc.OnUndo());
+  EXPECT_TRUE(static_cast<const ArchivedSettings&>(doc) == archivedBefore);
+  EXPECT_TRUE(static_cast<const UnarchivedSettings&>(doc) == unarchivedBefore);
+  ASSERT_TRUE(doc.OnRedo());
+  EXPECT_TRUE(static_cast<const ArchivedSettings&>(doc) == archivedAfter);
+  EXPECT_TRUE(static_cast<const UnarchivedSettings&>(doc) == unarchivedAfter);
+}
+
 TEST_F(UndoFixture, ModifiedFlagIsClearAgainBackAtTheSavedState) {
   EXPECT_FALSE(doc.IsModified());
   AddMember(0, 1);

@@ -2,7 +2,7 @@
 // own on a model over 8 m, one plate otherwise; para.txt carries the depth to the report.
 #include <gtest/gtest.h>
 
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 #include "opt_test_util.h"
 #include "optimise/report_dxf.h"
 

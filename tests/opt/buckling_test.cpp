@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "ccx_model.h"
 #include "common/text_append.h"
 #include "opt_test_util.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak::opt::testing {
 namespace {
@@ -112,40 +114,29 @@ TEST(TwoBarArch, MatchesTheStrutFormula) {
 // on every node, sized by opt.exe in manual mode (one 50 mm plate, widths 25 / 50 / 75 mm). Leaves the
 // exchange and result files in folder.
 bool GeneratedDesign(const std::string& surface, const TempFolder& f, std::string& log) {
-  const std::string cli = std::string(VORNAK_BIN_DIR) + "/vornak-cli";
-  if (!std::filesystem::exists(cli)) return false;
+  if (!std::filesystem::exists(test_support::CliPath())) return false;
   std::error_code ec;
   std::filesystem::create_symlink(std::string(VORNAK_BIN_DIR) + "/opt.exe", f.file("opt.exe"), ec);
-  const std::string env = "cd '" + f.str() + "' && VORNAK_APPDIR='" + f.str() + "' '" + cli + "' ";
-  const std::string steps[] = {
-      env + "new " + surface + " -o d.dvl",
-      env + "generate lattice d.dvl",
+  auto cli = [&](const std::vector<std::string>& args) {
+    test_support::Run r = test_support::Cli(args, f.str(), f.str());
+    log += r.out + r.err;
+    return r;
   };
-  for (const std::string& s : steps) {
-    if (std::system((s + " >>cli.log 2>&1").c_str()) != 0) {
-      log = ReadFile(f.file("cli.log"));
-      return false;
-    }
-  }
-  if (std::system((env + "info d.dvl >info.txt 2>>cli.log").c_str()) != 0) return false;
+  if (cli({"new", surface, "-o", "d.dvl"}).code != 0 || cli({"generate", "lattice", "d.dvl"}).code != 0)
+    return false;
+  test_support::Run info = test_support::Cli({"info", "d.dvl"}, f.str(), f.str());
+  log += info.err;
+  if (info.code != 0) return false;
   // The network's node count, to load every node.
-  std::string info = ReadFile(f.file("info.txt"));
-  size_t at = info.find("network: ");
+  size_t at = info.out.find("network: ");
   if (at == std::string::npos) return false;
-  const int nodes = TokenInt(info.substr(at + 9));
+  const int nodes = TokenInt(info.out.substr(at + 9));
   std::string list;
   for (int i = 0; i < nodes; ++i) Append(list, i ? "," : "", std::to_string(i));
-  const std::string more[] = {
-      env + "load d.dvl --nodes " + list + " --vertical 10 -o d.dvl",
-      env + "optimize d.dvl --manual --thickness 50 --widths 25,50,75 --flange single --depth 0",
-  };
-  for (const std::string& s : more) {
-    if (std::system((s + " >>cli.log 2>&1").c_str()) != 0) {
-      log = ReadFile(f.file("cli.log"));
-      return false;
-    }
-  }
-  return true;
+  return cli({"load", "d.dvl", "--nodes", list, "--vertical", "10", "-o", "d.dvl"}).code == 0 &&
+         cli({"optimize", "d.dvl", "--manual", "--thickness", "50", "--widths", "25,50,75", "--flange",
+              "single", "--depth", "0"})
+                 .code == 0;
 }
 
 struct Frame {
@@ -163,35 +154,49 @@ bool ReadFrame(const TempFolder& f, Frame& out) {
   return out.widths.size() == out.setup.geometry.members.size();
 }
 
-// The lowest critical load factor of a frame with members split into `divisions` elements, in process.
-double LowestFactor(const Frame& fr, int divisions, bool condense = true) {
-  const SizingSetup& s = fr.setup;
+// A frame's linear analysis under its loads and self-weight, and its buckling analysis in process.
+struct Analysed {
   FrameSolver solver;
+  std::vector<SectionProps> sections;
+  std::vector<Point3D> local;
+  BucklingInput input;
+};
+
+bool Analyse(const Frame& fr, Analysed& a) {
+  const SizingSetup& s = fr.setup;
   FrameProblem problem;
-  if (!solver.Prepare(s.geometry, s.youngs, s.poisson, problem)) return -1.0;
+  if (!a.solver.Prepare(s.geometry, s.youngs, s.poisson, problem)) return false;
   const size_t m = s.geometry.members.size();
-  std::vector<SectionProps> sections(m);
-  std::vector<Point3D> global(m), local(m);
+  a.sections.resize(m);
+  a.local.resize(m);
+  std::vector<Point3D> global(m);
   for (size_t j = 0; j < m; ++j) {
-    sections[j] = PlateSection(fr.widths[j], s.thickness, s.plates, s.plateDistance);
-    const double q = s.unitWeight * sections[j].area;
-    const MemberFrame& mf = solver.frames()[j];
+    a.sections[j] = PlateSection(fr.widths[j], s.thickness, s.plates, s.plateDistance);
+    const double q = s.unitWeight * a.sections[j].area;
+    const MemberFrame& mf = a.solver.frames()[j];
     global[j] = {0.0, 0.0, -q};
-    local[j] = {-q * mf.e1.z, -q * mf.e2.z, -q * mf.e3.z};
+    a.local[j] = {-q * mf.e1.z, -q * mf.e2.z, -q * mf.e3.z};
   }
-  if (!solver.Analyse(sections, s.loads, problem, &global)) return -1.0;
-  BucklingInput in;
+  if (!a.solver.Analyse(a.sections, s.loads, problem, &global)) return false;
+  BucklingInput& in = a.input;
   in.geometry = &s.geometry;
-  in.frames = &solver.frames();
-  in.sections = &sections;
-  in.endForces = &solver.endForces();
-  in.loadsLocal = &local;
+  in.frames = &a.solver.frames();
+  in.sections = &a.sections;
+  in.endForces = &a.solver.endForces();
+  in.loadsLocal = &a.local;
   in.youngs = s.youngs;
   in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
-  in.divisions = divisions;
   in.modes = 4;
-  in.condense = condense;
-  BucklingResult r = AnalyseBuckling(in);
+  return true;
+}
+
+// The lowest critical load factor of a frame with members split into `divisions` elements, in process.
+double LowestFactor(const Frame& fr, int divisions, bool condense = true) {
+  Analysed a;
+  if (!Analyse(fr, a)) return -1.0;
+  a.input.divisions = divisions;
+  a.input.condense = condense;
+  BucklingResult r = AnalyseBuckling(a.input);
   return r.factors.empty() ? -1.0 : r.factors.front();
 }
 
@@ -258,6 +263,70 @@ TEST_P(GeneratedNetwork, MatchesCalculixBuckle) {
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, GeneratedNetwork, ::testing::Values("dome", "vault"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Eliminating the inner nodes of members split into Euler-Bernoulli elements leaves each member's own
+// one-element stiffness, so the condensed structure is the linear analysis' K and that factor serves the
+// buckling solves. A vault lattice on fixed ground nodes (members in every direction, three widths):
+// the matrices agree to round-off, and buckling with the linear factor gives the factors, mode and
+// energies of buckling with a factorisation of its own.
+TEST(CondensedStiffness, IsTheLinearStiffnessAndSharesItsFactor) {
+  Model m = fixtures::VaultLattice(6, 5, 20.0);
+  fixtures::LoadEveryNode(m, {0.3, 0.0, -3.0});
+  m.hhh = 0.05;
+  m.dv = {0.001, 0.025, 0.05, 0.075};
+  TempFolder f;
+  fixtures::WriteModel(m, f.str());
+  OptProblem problem;
+  Findings findings;
+  ASSERT_TRUE(ReadProblem(f.str(), problem, findings));
+  Frame fr;
+  fr.setup = MakeSetup(problem, findings);
+  const size_t members = fr.setup.geometry.members.size();
+  for (size_t j = 0; j < members; ++j) fr.widths.push_back(0.025 * (1 + j % 3));
+  for (int divisions : {3, 4}) {
+    SCOPED_TRACE(divisions);
+    Analysed a;
+    ASSERT_TRUE(Analyse(fr, a));
+    a.input.divisions = divisions;
+    a.input.equations = &a.solver.equations();
+    const SymmetricMatrix k = a.solver.stiffness();
+    Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(k.n, k.n), condensed = dense;
+    for (int c = 0; c < k.n; ++c) {
+      for (int p = k.outer[c]; p < k.outer[c + 1]; ++p) dense(k.inner[p], c) = k.values[p];
+    }
+    const std::vector<MatrixEntry> entries = CondensedStructureStiffness(a.input);
+    ASSERT_FALSE(entries.empty());
+    for (const MatrixEntry& e : entries) {
+      ASSERT_GE(e.row, e.col);
+      ASSERT_LT(e.row, k.n);
+      condensed(e.row, e.col) = e.value;
+    }
+    double worst = 0.0;
+    for (int c = 0; c < k.n; ++c) {
+      for (int r = c; r < k.n; ++r) {
+        const double scale = std::sqrt(dense(r, r) * dense(c, c));
+        worst = std::max(worst, std::fabs(condensed(r, c) - dense(r, c)) / scale);
+      }
+    }
+    EXPECT_LT(worst, 1e-10);
+
+    const BucklingResult own = AnalyseBuckling(a.input);
+    a.input.factor = a.solver.factor();
+    ASSERT_NE(a.input.factor, nullptr);
+    const BucklingResult shared = AnalyseBuckling(a.input);
+    ASSERT_TRUE(own.solved && shared.solved);
+    ASSERT_EQ(own.factors.size(), shared.factors.size());
+    ASSERT_FALSE(own.factors.empty());
+    for (size_t i = 0; i < own.factors.size(); ++i) {
+      EXPECT_NEAR(shared.factors[i], own.factors[i], 1e-9 * own.factors[i]) << i;
+    }
+    ASSERT_EQ(own.mode.size(), shared.mode.size());
+    for (size_t i = 0; i < own.mode.size(); ++i) EXPECT_NEAR(shared.mode[i], own.mode[i], 1e-6) << i;
+    for (size_t j = 0; j < members; ++j) {
+      EXPECT_NEAR(shared.memberEnergy[j], own.memberEnergy[j], 1e-6) << j;
+    }
+  }
+}
 
 // An 8 m pinned column of eight members: each member passes its own checks, but the column as a whole
 // buckles at lambda_cr = pi^2 E I / L^2 / P.

@@ -2,13 +2,13 @@
 #include "ccx_model.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 
 #include "common/number_format.h"
 #include "common/text_append.h"
 #include "common/text_file.h"
 #include "common/tokens.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak::opt::ccx {
 
@@ -162,17 +162,17 @@ bool ReadBucklingFactors(const std::string& datPath, std::vector<double>& out) {
   return !out.empty();
 }
 
-bool Available() { return std::system("command -v ccx >/dev/null 2>&1") == 0; }
+bool Available() { return !test_support::OnPath("ccx").empty(); }
 
 bool Run(const std::string& folder, const std::string& job, double* seconds) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::remove(fs::path(folder) / (job + ".dat"), ec);
   auto t0 = std::chrono::steady_clock::now();
-  std::string cmd = "cd '" + folder + "' && ccx -i " + job + " >" + job + ".log 2>&1";
-  int rc = std::system(cmd.c_str());
+  const test_support::Run r = test_support::RunArgs({"ccx", "-i", job}, {folder, {}});
   if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return rc == 0 && fs::exists(fs::path(folder) / (job + ".dat"));
+  WriteTextFile((fs::path(folder) / (job + ".log")).string(), r.out + r.err);
+  return r.code == 0 && fs::exists(fs::path(folder) / (job + ".dat"));
 }
 
 bool ReadDisplacements(const std::string& datPath, std::map<int, std::array<double, 3>>& out) {

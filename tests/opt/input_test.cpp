@@ -1,12 +1,10 @@
 // Malformed inputs are named by file and line in message.txt and nothing is sized; structures that
 // cannot carry load are reported by node; the program itself keeps its exit-code promise.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 
 #include "common/text_append.h"
 #include "opt_test_util.h"
+#include "tests/support/cli_run.h"
 
 namespace vornak::opt::testing {
 namespace {
@@ -223,17 +221,16 @@ TEST(Program, RunsInItsWorkingDirectory) {
   fixtures::LoadEveryNode(m, {0.0, 0.0, -3.0});
   m.rr = 77.0;
   fixtures::WriteModel(m, f.str());
-  std::string cmd = "cd '" + f.str() + "' && '" + VORNAK_BIN_DIR + "/opt.exe' '     ' > progress.log";
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), kExitSized);
+  const std::vector<std::string> program{std::string(VORNAK_BIN_DIR) + "/opt.exe", "     "};
+  const test_support::Run run = test_support::RunArgs(program, {f.str(), {}});
+  ASSERT_EQ(run.code, kExitSized) << run.err;
   std::string msg = ReadFile(f.file("message.txt"));
   size_t at = msg.find(" analyses");
   ASSERT_NE(at, std::string::npos) << msg;
   size_t start = msg.rfind(' ', at - 1) + 1;
   int analyses = TokenInt(msg.substr(start));
   std::vector<std::string> lines;
-  SplitTokens(ReadFile(f.file("progress.log")), "\n", lines);
+  SplitTokens(run.out, "\n", lines);
   EXPECT_EQ(static_cast<int>(lines.size()), analyses);
   EXPECT_EQ(ReadRows(f.file("optmem.txt")).size(), m.members.size());
   EXPECT_EQ(ReadRows(f.file("disp.txt")).size(), m.nodes.size());
@@ -241,8 +238,7 @@ TEST(Program, RunsInItsWorkingDirectory) {
 
   // A broken input: exit code 1 and a message.
   WriteTextFile(f.file("dv.txt"), "0.001");
-  rc = std::system(cmd.c_str());
-  EXPECT_EQ(WEXITSTATUS(rc), kExitInputError);
+  EXPECT_EQ(test_support::RunArgs(program, {f.str(), {}}).code, kExitInputError);
 }
 
 }  // namespace

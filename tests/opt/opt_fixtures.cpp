@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/exchange_labels.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "common/tokens.h"
@@ -12,47 +13,8 @@ namespace vornak::opt::fixtures {
 
 namespace {
 
-// The Japanese comments of opt.txt and load.txt, as the design program writes them (Shift-JIS).
-const char* const kNcs =
-    "\x92"
-    "f\x96\xca\x82\xcc\x8e\xed\x97\xde\x90\x94";  // 断面の種類数
-const char* const kIst =
-    "\x8b\xc8\x96\xca\x83^\x83"
-    "C\x83v\x81i\x93\xfc\x97\xcd\x83v\x83\x8d\x83O\x83\x89\x83\x80\x82\xcc\x8d\xb6\x82"
-    "\xa9\x82\xe7"
-    "1,2,3,4\x81j";  // 曲面タイプ（入力プログラムの左から1,2,3,4）
-const char* const kNmax =
-    "\x8d\xc5\x91\xe5\x83X\x83"
-    "e\x83"
-    "b\x83v\x90\x94";                                               // 最大ステップ数
-const char* const kDmax = "\x8d\xc5\x91\xe5\x8f[\x8e\xc0\x97\xa6";  // 最大充実率
-const char* const kIcor =
-    "\x8c\xe3\x8f\x88\x97\x9d\x82\xcc\x83\x8c\x83x\x83\x8b\x81i0:\x82\xc8\x82\xb5\x81"
-    "C1:\x8a\xf4\x89\xbd\x8aw"
-    "\x93I\x81"
-    "C2:\x8a\xf4\x89\xbd\x8aw\x93I\x81{\x97\xcd\x8aw\x93I\x81j";  // 後処理のレベル（0:なし，1:幾何学的，2:幾何学的＋力学的）
-const char* const kIsca =
-    "\x8e\xa9\x93\xae\x83X\x83P\x81[\x83\x8a\x83\x93\x83O(1:\x82\xa0\x82\xe8\x81"
-    "C1\x88\xc8\x8aO:\x82\xc8\x82"
-    "\xb5\x81j";  // 自動スケーリング(1:あり，1以外:なし）
-const char* const kNplate =
-    "\x95\x94\x8d\xde\x82\xcc\x94\xc2\x82\xcc\x96\x87\x90\x94\x81i1\x82\xa0\x82\xe9\x82\xa2\x82\xcd"
-    "2\x81j";  // 部材の板の枚数（1あるいは2）
-const char* const kDplate =
-    "\x94\xc2\x82\xcc\x8b\x97\x97\xa3\x81i\x96\x87\x90\x94\x82\xaa"
-    "2\x82\xcc\x82\xc6\x82\xab\x82\xcc\x82\xdd"
-    "\x81j";  // 板の距離（枚数が2のときのみ）
-const char* const kWind =
-    "\x95\x97\x89\xd7\x8f"
-    "d\x82\xcc\x95\xfb\x8c\xfc";  // 風荷重の方向
-const char* const kMultiup =
-    "\x93\xaf\x8e\x9e\x95\x94\x8d\xde\x8c\x9f\x93\xa2\x82\xcc\x90\x94";  // 同時部材検討の数
-const char* const kLoadCount = "\x8d\xda\x89\xd7\x8f\xf0\x8c\x8f\x82\xcc\x90\x94";       // 載荷条件の数
-const char* const kLoadNumber = "\x8d\xda\x89\xd7\x8f\xf0\x8c\x8f\x94\xd4\x8d\x86";      // 載荷条件番号
-const char* const kLoadRange = "\x90\xdf\x93_\x94\xd4\x8d\x86\x82\xcc\x94\xcd\x88\xcd";  // 節点番号の範囲
-const char* const kLoadVector =
-    "\x89\xd7\x8f"
-    "d\x83x\x83N\x83g\x83\x8b(x,y,z\x95\xfb\x8c\xfc)";  // 荷重ベクトル(x,y,z方向)
+namespace ot = exchange::opt_txt;
+namespace lt = exchange::load_txt;
 
 std::string F(double v) { return FormatFixed(v, 6); }
 std::string I(long long v, int w = 4) { return FormatInt(v, w); }
@@ -89,29 +51,43 @@ std::string OutText(const Model& m) {
   return s;
 }
 
+namespace {
+
+// The layouts of opt.txt lines as the design program writes them: "values TAB /label" (or :label), and
+// "values TAB :label TAB :comment" with the wider gap and the blank some lines have.
+std::string Uncommented(const std::string& values, const exchange::Label& l, const char* end = "\r\n") {
+  return values + "\t" + l.mark + l.name + end;
+}
+std::string Commented(const std::string& values, const exchange::Label& l, const char* gap = "\t",
+                      const char* blank = "") {
+  return values + "\t" + l.mark + blank + l.name + gap + ":" + l.comment + "\r\n";
+}
+
+}  // namespace
+
 std::string OptText(const Model& m) {
   std::string s;
   if (m.eee == 2e8 && m.dmu == 0.3 && m.rr == 77.0) {
-    s += ".2d9 .3d0 .77d2\t/eee,dmu,rr\r\n";
+    s += Uncommented(".2d9 .3d0 .77d2", ot::kMaterial);
   } else {
-    s += Fortran(m.eee) + " " + Fortran(m.dmu) + " " + Fortran(m.rr) + "\t/eee,dmu,rr\r\n";
+    s += Uncommented(Fortran(m.eee) + " " + Fortran(m.dmu) + " " + Fortran(m.rr), ot::kMaterial);
   }
-  s += F(m.hhh) + "\t/hhh\r\n";
-  s += (m.sb == 325000.0 ? std::string(".325d6") : Fortran(m.sb)) + "\t/sb\r\n";
+  s += Uncommented(F(m.hhh), ot::kThickness);
+  s += Uncommented(m.sb == 325000.0 ? std::string(".325d6") : Fortran(m.sb), ot::kAllowableStress);
   std::string sc = FormatFixed(m.scale, 2);
-  s += sc + " " + sc + " " + sc + "\t/scax,scay,scaz \r\n";
-  s += std::string("4\t: ncs\t:") + kNcs + "\r\n";
-  s += std::string("1\t:ist\t:") + kIst + "\r\n";
-  s += FormatInt(m.nmax) + "\t:nmax\t\t:" + kNmax + "\r\n";
-  s += (m.dmax == 0.0 ? std::string("0") : F(m.dmax)) + "\t:dmax\t\t:" + kDmax + "\r\n";
-  s += std::string("1\t:icor\t:") + kIcor + "\r\n";
-  s += FormatInt(m.isca) + "\t:isca\t:" + kIsca + "\r\n";
-  s += FormatInt(m.nplate) + "\t:nplate\t:" + kNplate + "\r\n";
-  s += F(m.dplate) + "\t:dplate\t:" + kDplate + "\r\n";
-  s += F(m.windX) + " " + F(m.windY) + "\t:wind\t:" + kWind + "\r\n";
-  s += FormatInt(m.multiup) + "\t:multiup\t:" + kMultiup + "\r\n";
-  if (m.wpress != 0.0) s += F(m.wpress) + "\t:wpress\r\n";
-  if (m.lcrmin >= 0.0) s += F(m.lcrmin) + "\t:lcrmin\r\n";
+  s += Uncommented(sc + " " + sc + " " + sc, ot::kScale, " \r\n");
+  s += Commented("4", ot::kNcs, "\t", " ");
+  s += Commented("1", ot::kIst);
+  s += Commented(FormatInt(m.nmax), ot::kNmax, "\t\t");
+  s += Commented(m.dmax == 0.0 ? std::string("0") : F(m.dmax), ot::kDmax, "\t\t");
+  s += Commented("1", ot::kIcor);
+  s += Commented(FormatInt(m.isca), ot::kIsca);
+  s += Commented(FormatInt(m.nplate), ot::kNplate);
+  s += Commented(F(m.dplate), ot::kDplate);
+  s += Commented(F(m.windX) + " " + F(m.windY), ot::kWind);
+  s += Commented(FormatInt(m.multiup), ot::kMultiup);
+  if (m.wpress != 0.0) s += Uncommented(F(m.wpress), ot::kWpress);
+  if (m.lcrmin >= 0.0) s += Uncommented(F(m.lcrmin), ot::kLcrmin);
   s += "===============================================\r\n";
   return s;
 }
@@ -121,12 +97,12 @@ std::string DvText(const Model& m) {
 }
 
 std::string LoadText(const Model& m) {
-  std::string s = FormatInt(static_cast<long long>(m.loads.size())) + "\t:" + kLoadCount + "\n\n";
+  std::string s = FormatInt(static_cast<long long>(m.loads.size())) + "\t:" + lt::kCountComment + "\n\n";
   for (size_t i = 0; i < m.loads.size(); ++i) {
     const Load& l = m.loads[i];
-    s += FormatInt(static_cast<long long>(i) + 1) + "\t:" + kLoadNumber + "\n";
-    s += FormatInt(l.first + 1) + " " + FormatInt(l.last + 1) + "\t:" + kLoadRange + "\n";
-    s += F(l.p.x) + " " + F(l.p.y) + " " + F(l.p.z) + "\t:" + kLoadVector + "\n\n";
+    s += FormatInt(static_cast<long long>(i) + 1) + "\t:" + lt::kNumberComment + "\n";
+    s += FormatInt(l.first + 1) + " " + FormatInt(l.last + 1) + "\t:" + lt::kRangeComment + "\n";
+    s += F(l.p.x) + " " + F(l.p.y) + " " + F(l.p.z) + "\t:" + lt::kVectorComment + "\n\n";
   }
   return s;
 }

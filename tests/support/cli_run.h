@@ -1,11 +1,16 @@
-// Runs the built programs (vornak-cli, tree.exe) as a user would, capturing their output and exit code.
+// Runs the built programs (vornak-cli, opt.exe, tree.exe, CalculiX) as a user would, capturing their
+// output and exit code.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,12 +18,21 @@
 #include "common/text_append.h"
 #include "common/text_file.h"
 
+extern char** environ;
+
 namespace vornak::test_support {
 
 struct Run {
-  int code = -1;
+  int code = -1;  // the exit code, or -1 when the program did not end by itself
   std::string out;
   std::string err;
+};
+
+// Where a program starts: its working folder (empty: the test's own) and the variables set on top of
+// the test's environment, as "NAME=value".
+struct RunOptions {
+  std::string cwd;
+  std::vector<std::string> env;
 };
 
 // s as one word for the shell.
@@ -30,34 +44,103 @@ inline std::string Quote(const std::string& s) {
 
 inline std::string CliPath() { return std::string(VORNAK_BIN_DIR) + "/vornak-cli"; }
 
-// Runs a command line whose words are already quoted, in cwd (when given) with VORNAK_APPDIR=appDir
-// (when given). The output goes through files outside cwd, so the program's folder holds only its own.
-inline Run RunCommand(const std::string& commandLine, const std::string& cwd = {},
-                      const std::string& appDir = {}) {
+// The program a bare name starts, searched on PATH as a shell would; empty when there is none.
+inline std::string OnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate)) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// Starts argv[0] (a path, or a name found on PATH) with exactly these arguments, no shell between. The
+// output goes through files outside the working folder, so that folder holds only what the program
+// writes. A program that cannot be started gives code 127 and says why in err.
+inline Run RunArgs(const std::vector<std::string>& argv, const RunOptions& options = {}) {
   namespace fs = std::filesystem;
+  Run r;
+  if (argv.empty()) return r;
+  // A relative path names a program from the test's folder, not from the program's working folder.
+  std::string program = OnPath(argv[0]);
+  if (!program.empty()) program = fs::absolute(program).string();
+  if (program.empty()) {
+    r.code = 127;
+    r.err = argv[0] + ": not found\n";
+    return r;
+  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& o : options.env) replaced = replaced || o.compare(0, name.size(), name) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
   static std::atomic<int> counter{0};
   const std::string tmp = (fs::temp_directory_path() / ("vornak_test_run_" + std::to_string(::getpid()) +
                                                         "_" + std::to_string(++counter)))
                               .string();
-  std::string cmd = cwd.empty() ? std::string() : "cd " + Quote(cwd) + " && ";
-  if (!appDir.empty()) cmd += "VORNAK_APPDIR=" + Quote(appDir) + " ";
-  cmd += commandLine + " >" + Quote(tmp + ".out") + " 2>" + Quote(tmp + ".err");
-  Run r;
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int out = ::open((tmp + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = ::open((tmp + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (out >= 0) ::close(out);
+  if (err >= 0) ::close(err);
+  if (spawned == 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   ReadWholeFile(tmp + ".out", r.out);
   ReadWholeFile(tmp + ".err", r.err);
+  if (spawned != 0) {
+    r.code = 127;
+    r.err += argv[0] + ": " + std::strerror(spawned) + "\n";
+  }
   fs::remove(tmp + ".out");
   fs::remove(tmp + ".err");
   return r;
 }
 
-// vornak-cli with the arguments one by one (quoted here).
+// A command line whose words are already quoted, through the shell, in cwd (when given) with
+// VORNAK_APPDIR=appDir (when given).
+inline Run RunCommand(const std::string& commandLine, const std::string& cwd = {},
+                      const std::string& appDir = {}) {
+  RunOptions options{cwd, {}};
+  if (!appDir.empty()) options.env.push_back("VORNAK_APPDIR=" + appDir);
+  return RunArgs({"/bin/sh", "-c", commandLine}, options);
+}
+
+// vornak-cli with the arguments one by one.
 inline Run Cli(const std::vector<std::string>& args, const std::string& appDir = {},
                const std::string& cwd = {}) {
-  std::string line = Quote(CliPath());
-  for (const auto& a : args) Append(line, " ", Quote(a));
-  return RunCommand(line, cwd, appDir);
+  std::vector<std::string> argv{CliPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions options{cwd, {}};
+  if (!appDir.empty()) options.env.push_back("VORNAK_APPDIR=" + appDir);
+  return RunArgs(argv, options);
 }
 
 }  // namespace vornak::test_support

@@ -16,7 +16,7 @@
 #include "app/session.h"
 #include "common/text_file.h"
 #include "common/tokens.h"
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 #include "resources/command_ids.h"
 #include "tests/support/cli_run.h"
 #include "tree_files.h"

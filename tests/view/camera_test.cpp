@@ -40,10 +40,11 @@ TEST_F(ViewFixture, StandardViewsProjectOntoTheirPlanes) {
   view.StandardView(2);
   ExpectNear(view.Project(p), {0.7, 0.2, -0.3});
   // Every fixed projection mode is undone by Unproject.
-  for (int mode : {0, 1, 2, 3, 4, 5, 7}) {
+  for (int mode : {kProjectionPlan, kProjectionFromPlusX, kProjectionFromMinusY, kProjectionFromMinusX,
+                   kProjectionFromPlusY, kProjectionParallel, kProjectionPerspective}) {
     view.projectionMode = mode;
     Point3D q = view.Project(p);
-    if (mode != 7) ExpectNear(view.Unproject(q.x, q.y, q.z), p);
+    if (mode != kProjectionPerspective) ExpectNear(view.Unproject(q.x, q.y, q.z), p);
   }
 }
 
@@ -117,9 +118,9 @@ TEST_F(ViewFixture, ZoomExtentsCentresOnTheProjectedBoxCentre) {
 TEST_F(ViewFixture, PanStepsMoveAnEighthOfTheWindow) {
   view.OnResize(0, 400, 400);
   view.SetWindow(0, 0, 2, 2, 0);
-  view.PanStep(0);
+  view.PanStep(kPanLeft);
   EXPECT_DOUBLE_EQ(view.windowMinX, 0.25);
-  view.PanStep(2);
+  view.PanStep(kPanUp);
   EXPECT_DOUBLE_EQ(view.windowMinY, -0.25);
 }
 

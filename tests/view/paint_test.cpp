@@ -226,7 +226,7 @@ TEST_F(PaintTest, MemberLinesAreGreyByDepthNearestDarkest) {
   EXPECT_EQ(count, 3);
 
   // All at one depth (the fixed projection w = -z makes the depths exactly equal): grey pen 0.
-  view().projectionMode = 0;
+  view().projectionMode = kProjectionPlan;
   for (BoneNode& n : Network().m_aNodes) n.z = 0.25;
   view().showOptimisedMembers = 0;
   for (const CanvasOp& op : Paint().ops) {
@@ -512,7 +512,7 @@ namespace {
 
 TEST_F(PaintTest, TheInlinedProjectionGivesTheViewsOwnPixels) {
   const Point3D points[] = {{0.3, 0.7, 0.2}, {-5, 3, 1e-3}, {1e12, -1e12, 3}, {0.1234567, 0.7654321, -0.5}};
-  for (int mode : {5, 0, 2, 7}) {
+  for (int mode : {kProjectionParallel, kProjectionPlan, kProjectionFromMinusY, kProjectionPerspective}) {
     view().projectionMode = mode;
     for (int turn = 0; turn < 3; ++turn) {
       view().RotateStep(13, -7);

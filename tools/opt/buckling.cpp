@@ -159,10 +159,34 @@ class CondensedStiffness {
   Eigen::Index rows() const { return lay_->total; }
   Eigen::Index cols() const { return lay_->total; }
 
-  // False when K is not positive definite (a mechanism of the subdivided structure).
+  // False when K is not positive definite (a mechanism of the subdivided structure). With `factor`, the
+  // linear analysis' factor of the structure's stiffness in this numbering, the Schur complement is
+  // neither assembled nor factorised: it is that matrix.
   bool Factorise(const Layout& lay, const FrameGeometry& g, const std::vector<MemberFrame>& frames,
                  const std::vector<SectionProps>& sections, double youngs, double shear,
-                 const std::vector<int>& groups) {
+                 const std::vector<int>& groups, SparseSolver* factor) {
+    std::vector<Triplet> ts;
+    if (!Eliminate(lay, g, frames, sections, youngs, shear, factor ? nullptr : &ts)) return false;
+    scratch_.resize(lay.structure);
+    if (factor) {
+      solver_ = factor;
+      return true;
+    }
+    SpMat s(lay.structure, lay.structure);
+    s.setFromTriplets(ts.begin(), ts.end());
+    std::vector<Triplet>().swap(ts);
+    s.makeCompressed();
+    const SymmetricMatrix sm{lay.structure, s.outerIndexPtr(), s.innerIndexPtr(), s.valuePtr()};
+    const std::vector<int> structureGroups(groups.begin(), groups.begin() + lay.structure);
+    own_.Analyse(sm, structureGroups);
+    solver_ = &own_;
+    return own_.Factorise(sm);
+  }
+
+  // The members' chain factors and, when `schur` is given, the Schur complement's lower triangle.
+  bool Eliminate(const Layout& lay, const FrameGeometry& g, const std::vector<MemberFrame>& frames,
+                 const std::vector<SectionProps>& sections, double youngs, double shear,
+                 std::vector<Triplet>* schur) {
     lay_ = &lay;
     g_ = &g;
     const int m = static_cast<int>(g.members.size());
@@ -175,12 +199,12 @@ class CondensedStiffness {
     }
     offset_[m] = size;
     store_.assign(size, 0.0);
-    std::vector<Triplet> ts;
-    ts.reserve(static_cast<size_t>(m) * 78);
+    if (schur) schur->reserve(static_cast<size_t>(m) * 78);
     double kl[144], kg[144], r[9];
     Eigen::MatrixXd kii, w;
     for (int j = 0; j < m; ++j) {
       const int p = lay.parts[j];
+      if (p == 1 && !schur) continue;
       MemberRotation(frames[j], r);
       LocalStiffness(youngs, shear, sections[j], frames[j].length / p, kl);
       ElementToGlobal(kl, r, kg);
@@ -214,6 +238,7 @@ class CondensedStiffness {
         for (int a = 0; a < 6; ++a) {
           for (int b = 0; b < 6; ++b) x[a * 6 + b] = kg[a * 12 + 6 + b];
         }
+        if (!schur) continue;
         // K_IS: the first inner node meets end 1 through X^T, the last one end 2 through X.
         w.setZero(ni, 12);
         for (int a = 0; a < 6; ++a) {
@@ -231,25 +256,18 @@ class CondensedStiffness {
           }
         }
       }
+      if (!schur) continue;
       int dofs[12];
       for (int q = 0; q < 12; ++q) dofs[q] = lay.dof(g.members[j][q / 6], q % 6);
       for (int a = 0; a < 12; ++a) {
         for (int b = 0; b < 12; ++b) {
           const int row = dofs[a], col = dofs[b];
           if (row < 0 || col < 0 || row < col || cond[a * 12 + b] == 0.0) continue;
-          ts.emplace_back(row, col, cond[a * 12 + b]);
+          schur->emplace_back(row, col, cond[a * 12 + b]);
         }
       }
     }
-    SpMat s(lay.structure, lay.structure);
-    s.setFromTriplets(ts.begin(), ts.end());
-    std::vector<Triplet>().swap(ts);
-    s.makeCompressed();
-    const SymmetricMatrix sm{lay.structure, s.outerIndexPtr(), s.innerIndexPtr(), s.valuePtr()};
-    const std::vector<int> structureGroups(groups.begin(), groups.begin() + lay.structure);
-    solver_.Analyse(sm, structureGroups);
-    scratch_.resize(lay.structure);
-    return solver_.Factorise(sm);
+    return true;
   }
 
   // y = M^-1 x
@@ -277,12 +295,12 @@ class CondensedStiffness {
         if (eb >= 0) scratch_[eb] -= vb;
       }
     });
-    solver_.LowerSolve(scratch_.data(), out);
+    solver_->LowerSolve(scratch_.data(), out);
   }
   // x = M^-T y
   void upper_triangular_solve(const double* in, double* out) const {
     const Layout& lay = *lay_;
-    solver_.UpperSolve(in, scratch_.data());
+    solver_->UpperSolve(in, scratch_.data());
     ForEachChain([&](int j, int ni, const double* l, const double* x) {
       const int a = g_->members[j][0], b = g_->members[j][1];
       double v[kMaxInner] = {};
@@ -320,7 +338,8 @@ class CondensedStiffness {
   const FrameGeometry* g_ = nullptr;
   std::vector<size_t> offset_;
   std::vector<double> store_;  // per subdivided member: its packed factor of K_II, then X (6 x 6)
-  mutable SparseSolver solver_;
+  SparseSolver own_;
+  SparseSolver* solver_ = nullptr;
   mutable std::vector<double> scratch_;
 };
 
@@ -370,17 +389,29 @@ bool LargestMu(GeometricOp& aop, BOp& bop, int neq, int modes, Eigen::VectorXd& 
   return true;
 }
 
-}  // namespace
+// The subdivided structure: which members are split, the numbering of every equation and the axial
+// force of every element.
+struct Subdivision {
+  Layout lay;
+  std::vector<int> firstInside;  // node index of each member's first inner node
+  int total = 0;                 // nodes of the structure and inner nodes
+  std::vector<std::vector<double>> axial;
+  bool given = false;  // the structure's equations are numbered as input.equations
+  int nodeOf(const FrameGeometry& g, int j, int k) const {  // k = 0..parts[j] along member j
+    if (k == 0) return g.members[j][0];
+    if (k == lay.parts[j]) return g.members[j][1];
+    return firstInside[j] + (k - 1);
+  }
+};
 
-BucklingResult AnalyseBuckling(const BucklingInput& in) {
-  BucklingResult res;
+// False when there is nothing to solve: no compression (res.compression false) or too few equations.
+bool Subdivide(const BucklingInput& in, Subdivision& sub, BucklingResult& res) {
   const FrameGeometry& g = *in.geometry;
   const auto& frames = *in.frames;
   const auto& forces = *in.endForces;
   const int n = static_cast<int>(g.positions.size());
   const int m = static_cast<int>(g.members.size());
   const int d = std::clamp(in.divisions, 1, kMostDivisions);
-  res.memberEnergy.assign(m, 0.0);
 
   // Axial force at x along member j (tension positive); it varies with the self-weight along it.
   auto axialAtX = [&](int j, double x) {
@@ -397,57 +428,104 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
   }
   // Round-off in a structure that carries its load in bending alone is no compression.
   res.compression = largestCompression > 1e-9 * std::max(largestForce, 1e-300) && largestCompression > 0.0;
-  if (!res.compression) return res;
+  if (!res.compression) return false;
 
   // Compressed members are split into d elements: one cubic element cannot follow them bowing between
   // their nodes. Members in tension only stiffen the structure and keep one element.
   const double noise = 1e-9 * largestForce;
-  std::vector<int> parts(m, 1), firstInside(m, 0);
+  Layout& lay = sub.lay;
+  std::vector<int>& parts = lay.parts;
+  parts.assign(m, 1);
+  sub.firstInside.assign(m, 0);
   int total = n;
   for (int j = 0; j < m; ++j) {
     if (std::min(axialAtX(j, 0.0), axialAtX(j, frames[j].length)) < -noise) parts[j] = d;
-    firstInside[j] = total;
+    sub.firstInside[j] = total;
     total += parts[j] - 1;
   }
-  auto axialAt = [&](int j, int k) { return axialAtX(j, frames[j].length * (k + 0.5) / parts[j]); };
-  auto nodeOf = [&](int j, int k) {  // k = 0..parts[j] along member j
-    if (k == 0) return g.members[j][0];
-    if (k == parts[j]) return g.members[j][1];
-    return firstInside[j] + (k - 1);
-  };
+  sub.total = total;
   std::vector<char> used(n, 0);
   for (const auto& mb : g.members) used[mb[0]] = used[mb[1]] = 1;
-  Layout lay;
+  auto fixedOf = [&](int i) { return i < static_cast<int>(g.fixed.size()) ? g.fixed[i] & 63u : 0u; };
   std::vector<int>& eq = lay.eq;
   eq.assign(static_cast<size_t>(total) * 6, -1);
   int neq = 0;
-  for (int i = 0; i < total; ++i) {
-    const unsigned fixed = i < n ? (i < static_cast<int>(g.fixed.size()) ? g.fixed[i] & 63u : 0u) : 0u;
-    if (i < n && !used[i]) continue;
+  for (int i = 0; i < n; ++i) {
+    if (!used[i]) continue;
     for (int c = 0; c < 6; ++c) {
-      if (!(fixed & (1u << c))) eq[static_cast<size_t>(i) * 6 + c] = neq++;
+      if (!(fixedOf(i) & (1u << c))) eq[static_cast<size_t>(i) * 6 + c] = neq++;
     }
+  }
+  lay.structure = neq;
+  // The given numbering serves when it numbers exactly these equations, each once.
+  if (in.equations && in.equations->size() == static_cast<size_t>(n) * 6) {
+    const std::vector<int>& given = *in.equations;
+    std::vector<char> seen(neq, 0);
+    bool same = true;
+    for (size_t k = 0; k < given.size() && same; ++k) {
+      const int e = given[k];
+      same = (e >= 0) == (eq[k] >= 0) && e < neq && (e < 0 || !seen[e]);
+      if (same && e >= 0) seen[e] = 1;
+    }
+    if (same) {
+      std::copy(given.begin(), given.end(), eq.begin());
+      sub.given = true;
+    }
+  }
+  for (int i = n; i < total; ++i) {
+    for (int c = 0; c < 6; ++c) eq[static_cast<size_t>(i) * 6 + c] = neq++;
   }
   res.equations = neq;
   if (neq < 2) {
     res.failure = "too few free degrees of freedom";
-    return res;
+    return false;
   }
-
-  lay.parts = parts;
   lay.inner.assign(m, 0);
   lay.total = neq;
-  for (int i = 0; i < n; ++i) {
-    for (int c = 0; c < 6; ++c) lay.structure += eq[static_cast<size_t>(i) * 6 + c] >= 0 ? 1 : 0;
-  }
   for (int j = 0; j < m; ++j) {
-    if (parts[j] > 1) lay.inner[j] = eq[static_cast<size_t>(firstInside[j]) * 6];
+    if (parts[j] > 1) lay.inner[j] = eq[static_cast<size_t>(sub.firstInside[j]) * 6];
   }
-  std::vector<std::vector<double>> axial(m);
+  sub.axial.resize(m);
   for (int j = 0; j < m; ++j) {
-    axial[j].resize(parts[j]);
-    for (int k = 0; k < parts[j]; ++k) axial[j][k] = axialAt(j, k);
+    sub.axial[j].resize(parts[j]);
+    for (int k = 0; k < parts[j]; ++k) sub.axial[j][k] = axialAtX(j, frames[j].length * (k + 0.5) / parts[j]);
   }
+  return true;
+}
+
+}  // namespace
+
+std::vector<MatrixEntry> CondensedStructureStiffness(const BucklingInput& in) {
+  std::vector<MatrixEntry> out;
+  Subdivision sub;
+  BucklingResult res;
+  if (!Subdivide(in, sub, res) || !sub.given) return out;
+  CondensedStiffness k;
+  std::vector<Triplet> ts;
+  if (!k.Eliminate(sub.lay, *in.geometry, *in.frames, *in.sections, in.youngs, in.shear, &ts)) return out;
+  SpMat s(sub.lay.structure, sub.lay.structure);
+  s.setFromTriplets(ts.begin(), ts.end());
+  for (int c = 0; c < s.outerSize(); ++c) {
+    for (SpMat::InnerIterator it(s, c); it; ++it) out.push_back({static_cast<int>(it.row()), c, it.value()});
+  }
+  return out;
+}
+
+BucklingResult AnalyseBuckling(const BucklingInput& in) {
+  BucklingResult res;
+  const FrameGeometry& g = *in.geometry;
+  const auto& frames = *in.frames;
+  const int n = static_cast<int>(g.positions.size());
+  const int m = static_cast<int>(g.members.size());
+  res.memberEnergy.assign(m, 0.0);
+  Subdivision sub;
+  if (!Subdivide(in, sub, res)) return res;
+  const Layout& lay = sub.lay;
+  const std::vector<int>& eq = lay.eq;
+  const std::vector<int>& parts = lay.parts;
+  const int total = sub.total;
+  const int neq = lay.total;
+  auto nodeOf = [&](int j, int k) { return sub.nodeOf(g, j, k); };
   std::vector<int> nodeOfEq(neq);
   {
     int group = 0;
@@ -460,13 +538,15 @@ BucklingResult AnalyseBuckling(const BucklingInput& in) {
       if (any) ++group;
     }
   }
-  GeometricOp aop(lay, g, frames, *in.sections, std::move(axial));
+  // The given factor is of the structure's stiffness in the given numbering.
+  SparseSolver* factor = sub.given && in.factor && in.factor->size() == lay.structure ? in.factor : nullptr;
+  GeometricOp aop(lay, g, frames, *in.sections, std::move(sub.axial));
   Eigen::VectorXd mu;
   Eigen::MatrixXd vectors;
   const char* singular = "the stiffness of the subdivided structure could not be factorised";
   if (in.condense) {
     CondensedStiffness bop;
-    if (!bop.Factorise(lay, g, frames, *in.sections, in.youngs, in.shear, nodeOfEq)) {
+    if (!bop.Factorise(lay, g, frames, *in.sections, in.youngs, in.shear, nodeOfEq, factor)) {
       res.failure = singular;
       return res;
     }

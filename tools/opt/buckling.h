@@ -29,6 +29,11 @@ struct BucklingInput {
   int divisions = 4;     // elements per compressed member, 1 .. kMostDivisions
   int modes = 4;         // critical load factors wanted
   bool condense = true;  // eliminate the members' inner nodes first (false: factorise the whole model)
+  // The linear analysis' factor of the structure's stiffness and its numbering (FrameSolver::factor and
+  // equations, of these sections): eliminating the inner nodes of the subdivided members leaves that
+  // same matrix, so its factor serves the condensed solves. Without it the matrix is factorised here.
+  SparseSolver* factor = nullptr;
+  const std::vector<int>* equations = nullptr;
 };
 
 struct BucklingResult {
@@ -42,5 +47,15 @@ struct BucklingResult {
 };
 
 BucklingResult AnalyseBuckling(const BucklingInput& input);
+
+// The stiffness of the subdivided structure with the members' inner nodes eliminated, as the condensed
+// solves see it: its lower triangle on the structure's equations, numbered by input.equations (which
+// must be given). Empty when nothing is compressed or the members' chains are not positive definite.
+struct MatrixEntry {
+  int row = 0;
+  int col = 0;
+  double value = 0.0;
+};
+std::vector<MatrixEntry> CondensedStructureStiffness(const BucklingInput& input);
 
 }  // namespace vornak::opt

@@ -202,6 +202,7 @@ struct FrameSolver::Impl {
   std::vector<std::array<double, 12>> endForces;
   double residual = 0.0;
   double meanLength = 1.0;
+  bool analysed = false;  // the factor is that of the last analysis, which succeeded
 
   bool CheckPivots(bool factorised, FrameProblem& problem);
   void ModeNodes(FrameProblem& problem);
@@ -221,6 +222,7 @@ const double* FrameSolver::loadVector() const { return impl_->rhs.data(); }
 bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson, FrameProblem& problem) {
   Impl& s = *impl_;
   problem = FrameProblem{};
+  s.analysed = false;
   s.geometry = g;
   s.youngs = youngs;
   s.shear = youngs / (2.0 * (1.0 + poisson));
@@ -476,6 +478,7 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
                           FrameProblem& problem, const std::vector<Point3D>* memberLoads) {
   Impl& s = *impl_;
   problem = FrameProblem{};
+  s.analysed = false;
   const int n = static_cast<int>(s.geometry.positions.size());
   const int m = static_cast<int>(s.geometry.members.size());
   for (int i = 0; i < n; ++i) {
@@ -609,10 +612,12 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
       out[p] = sum;
     }
   }
+  s.analysed = true;
   return true;
 }
 
-void FrameSolver::ReleaseFactor() { impl_->sparse.ReleaseNumbers(); }
+SparseSolver* FrameSolver::factor() { return impl_->analysed ? &impl_->sparse : nullptr; }
+const std::vector<int>& FrameSolver::equations() const { return impl_->eq; }
 
 bool FrameSolver::FactoriseAndSolve() {
   Impl& s = *impl_;

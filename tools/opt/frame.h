@@ -82,9 +82,12 @@ class FrameSolver {
   bool Analyse(const std::vector<SectionProps>& sections, const std::vector<double>& forces,
                FrameProblem& problem, const std::vector<Point3D>* memberLoads = nullptr);
 
-  // Frees the numbers of the stiffness factor until the next analysis (for the buckling analysis, which
-  // factorises a model of its own); results stay.
-  void ReleaseFactor();
+  // The factor of the stiffness of the last analysis, null unless that analysis succeeded, and the
+  // numbering of its equations (six per node, -1 for a restrained or unused degree of freedom). The
+  // buckling analysis solves with it: its subdivided members condensed onto their end nodes give this
+  // very matrix.
+  SparseSolver* factor();
+  const std::vector<int>& equations() const;
 
   // Factorises and solves the last assembled system again, nothing else (for the benchmarks).
   bool FactoriseAndSolve();

@@ -92,7 +92,8 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
     b.shear = shear;
     b.divisions = in.bucklingDivisions;
     b.modes = in.bucklingModes;
-    solver.ReleaseFactor();  // not needed before the next analysis; its memory serves the buckling one
+    b.factor = solver.factor();
+    b.equations = &solver.equations();
     try {
       buckling = AnalyseBuckling(b);
     } catch (const std::bad_alloc&) {

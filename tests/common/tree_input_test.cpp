@@ -1,6 +1,6 @@
 // TreeInput: the "tinput" record, its old versions and malformed forms, the start-point and preset
 // helpers, and the tree.txt, opt.txt and dv.txt texts against fixtures written from the format tables.
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "common/tokens.h"
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 
 namespace vornak {
 

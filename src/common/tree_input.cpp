@@ -1,5 +1,5 @@
 // TreeInput's defaults, its "tinput" archive record and the start-point and preset helpers.
-#include "formgen/tree_input.h"
+#include "common/tree_input.h"
 
 #include "common/number_format.h"
 #include "common/tokens.h"

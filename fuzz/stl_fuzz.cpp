@@ -19,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (m.node1 < 0 || m.node2 < 0 || m.node1 >= static_cast<int>(net.nodes.size()) ||
         m.node2 >= static_cast<int>(net.nodes.size()))
       std::abort();  // every member must name built nodes
+  // Read straight into the network (a binary model a piece at a time), the same network.
+  StlNetwork direct;
+  bool finite = false;
+  ReadStlNetwork(bytes, direct, finite);
+  if (!finite || direct.nodes != net.nodes || direct.members != net.members ||
+      direct.triangles != net.triangles || direct.degenerate != net.degenerate)
+    std::abort();
   NormaliseStlNetwork(net);
   return 0;
 }

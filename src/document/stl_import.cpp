@@ -1,5 +1,6 @@
 // The fifth initial shape: a triangulated STL model becomes the new design's member network.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "common/number_format.h"
@@ -32,6 +33,27 @@ bool ExtentsFinite(const StlNetwork& net) {
          std::isfinite(net.max.z - net.min.z);
 }
 
+// A binary model read in pieces, never held whole. False when the file is to be read whole instead
+// (not a binary model, not a regular file, or it failed or changed while read).
+bool ReadBinaryFile(const std::string& path, StlNetwork& net, bool& finite, StlTextError* error) {
+  std::error_code ec;
+  // A pipe could not be read a second time.
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const StlByteReader read = [f](char* buffer, size_t n) { return std::fread(buffer, 1, n, f); };
+  bool binary = ReadBinaryStlNetwork(read, size, net, finite, error);
+  if (std::ferror(f)) {
+    binary = false;
+    net = StlNetwork();
+    finite = true;
+  }
+  std::fclose(f);
+  return binary;
+}
+
 }  // namespace
 
 void CDorvelDoc::ImportStl() {
@@ -54,22 +76,27 @@ void CDorvelDoc::ImportStl() {
   }
 
   m_host.BeginWaitCursor();
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    m_host.EndWaitCursor();
-    m_host.MessageBox("The file " + Quoted(path) + " cannot be opened. The new design is empty.");
-    UpdateAllViews(kHintBone | kHintOptimised);
-    return;
-  }
   StlTextError textError;
   StlNetwork net;
   bool finite = true;
-  StlFormat format = ReadStlNetwork(bytes, net, finite, &textError);
-  uint32_t announced = BinaryStlCount(bytes);
-  size_t held = bytes.size() < 84 ? 0 : (bytes.size() - 84) / 50;
-  const bool upperCase = format == StlFormat::kAscii && finite && net.triangles.empty() &&
-                         net.degenerate == 0 && StlHasUpperCaseKeywords(bytes);
-  bytes = std::string();
+  StlFormat format = StlFormat::kBinary;
+  uint32_t announced = 0;
+  size_t held = 0;
+  bool upperCase = false;
+  if (!ReadBinaryFile(path, net, finite, &textError)) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+      m_host.EndWaitCursor();
+      m_host.MessageBox("The file " + Quoted(path) + " cannot be opened. The new design is empty.");
+      UpdateAllViews(kHintBone | kHintOptimised);
+      return;
+    }
+    format = ReadStlNetwork(bytes, net, finite, &textError);
+    announced = BinaryStlCount(bytes);
+    held = bytes.size() < 84 ? 0 : (bytes.size() - 84) / 50;
+    upperCase = format == StlFormat::kAscii && finite && net.triangles.empty() && net.degenerate == 0 &&
+                StlHasUpperCaseKeywords(bytes);
+  }
 
   std::string message;
   if (format == StlFormat::kBadVertex) {

@@ -1,5 +1,5 @@
 // Toolbar images drawn from the SVG files of resources/icons, in the view's own colours (x red, y green,
-// z blue, members grey, loads red), and shape pictures painted by the view from real surfaces.
+// z blue, members grey, loads red), and the shape pictures and application icon of resources/pictures.
 #include "gui/icons.h"
 
 #include <QImage>
@@ -9,16 +9,14 @@
 #include <QSvgRenderer>
 #include <map>
 
-#include "document/dorvel_doc.h"
-#include "platform/qt/qpainter_canvas.h"
 #include "resources/command_ids.h"
-#include "view/dorvel_view.h"
 
-// The images are linked into a static library: nothing would pull their resource in without this call,
+// The images are linked into a static library: nothing would pull their resources in without this call,
 // which has to stand outside any namespace.
-static void InitToolbarResources() {
+static void InitPictureResources() {
   static const bool once = [] {
     Q_INIT_RESOURCE(toolbar);
+    Q_INIT_RESOURCE(pictures);
     return true;
   }();
   (void)once;
@@ -30,6 +28,9 @@ namespace {
 
 constexpr int kW = 16;
 constexpr int kH = 15;
+// The Initial Shape dialog's pictures.
+constexpr int kShapeW = 96;
+constexpr int kShapeH = 72;
 
 // The image file of each command under :/toolbar, named after the command.
 const std::map<int, const char*>& IconFiles() {
@@ -82,8 +83,9 @@ const std::map<int, const char*>& IconFiles() {
   return files;
 }
 
-// QSvgRenderer always antialiases, but the toolbar images are pixel art placed on whole pixels: they
-// are drawn through this engine, which hands every primitive to a raster painter with antialiasing off.
+// QSvgRenderer always antialiases, but the toolbar images and shape pictures are pixel art placed on
+// whole pixels: they are drawn through this engine, which hands every primitive to a raster painter with
+// antialiasing off.
 class AliasedEngine : public QPaintEngine {
  public:
   explicit AliasedEngine(QImage& image) : QPaintEngine(AllFeatures), image_(image) {}
@@ -157,15 +159,17 @@ class AliasedImage : public QPaintDevice {
   mutable AliasedEngine engine_;
 };
 
-QPixmap Draw(const QString& file) {
+// A pixel-art SVG file of the resources on an image of that format and size, cleared to background.
+QPixmap Draw(const QString& file, QImage::Format format, int w, int h, Qt::GlobalColor background) {
+  InitPictureResources();
   QSvgRenderer svg(file);
   if (!svg.isValid()) return {};
-  QImage image(kW, kH, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
+  QImage image(w, h, format);
+  image.fill(background);
   {
     AliasedImage device(image);
     QPainter p(&device);
-    svg.render(&p, QRectF(0, 0, kW, kH));
+    svg.render(&p, QRectF(0, 0, w, h));
   }
   return QPixmap::fromImage(image);
 }
@@ -176,71 +180,32 @@ QIcon CommandIcon(int id) {
   static std::map<int, QIcon> cache;
   auto found = cache.find(id);
   if (found != cache.end()) return found->second;
-  InitToolbarResources();
   auto it = IconFiles().find(id);
   QIcon icon;
   if (it != IconFiles().end()) {
-    const QPixmap pixmap = Draw(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(it->second)));
+    const QPixmap pixmap = Draw(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(it->second)),
+                                QImage::Format_ARGB32, kW, kH, Qt::transparent);
     if (!pixmap.isNull()) icon = QIcon(pixmap);
   }
   cache[id] = icon;
   return icon;
 }
 
-QPixmap ShapePicture(int shape) {
-  constexpr int w = 96, h = 72;
-  AppSettings app;
-  app.m_nShape = shape;
-  MemoryProfile profile;
-  ScriptedHost host;
-  CDorvelDoc doc(app, profile, host);
-  CDorvelView view(&doc);
-  doc.SetView(&view);
-  doc.OnNewDocument();
-  view.OnResize(0, w, h);
-  view.OnInitialUpdate();
-  view.workplaneGrid.clear();
-  view.showShadedSurface = 1;
-  view.showControlMesh = 0;
-  view.ZoomExtents();
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    QPainterCanvas canvas(painter);
-    view.PaintWindow(canvas);
-  }
-  doc.SetView(nullptr);
-  return QPixmap::fromImage(image);
+QPixmap ShapePicture(const char* picture) {
+  if (!picture) return {};
+  return Draw(QStringLiteral(":/pictures/%1").arg(QLatin1String(picture)), QImage::Format_RGB32, kShapeW,
+              kShapeH, Qt::white);
 }
 
 QPixmap ApplicationPixmap(int size) {
-  // A vault with its members on a blue tile, the same picture as the installed icon.
+  // Drawn at its own size with antialiasing, then scaled: the same picture as the installed icon.
+  InitPictureResources();
+  QSvgRenderer svg(QStringLiteral(":/pictures/vornak-2w.svg"));
   QImage image(64, 64, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   {
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(44, 82, 140));
-    p.drawRoundedRect(2, 2, 60, 60, 10, 10);
-    QPainterPath roof;
-    roof.moveTo(10, 50);
-    roof.cubicTo(12, 8, 52, 8, 54, 50);
-    roof.closeSubpath();
-    p.setBrush(QColor(190, 210, 240));
-    p.drawPath(roof);
-    p.setPen(QPen(QColor(44, 82, 140), 2));
-    p.setBrush(Qt::NoBrush);
-    const QPointF a(10, 50), b(54, 50);
-    const QPointF top[5] = {{14, 32}, {22, 21}, {32, 18}, {42, 21}, {50, 32}};
-    p.drawLine(a, top[0]);
-    for (int i = 0; i < 4; ++i) p.drawLine(top[i], top[i + 1]);
-    p.drawLine(top[4], b);
-    for (int i = 0; i < 5; ++i) p.drawLine(top[i], QPointF(14 + i * 9, 50));
-    for (int i = 0; i < 4; ++i) p.drawLine(top[i + 1], QPointF(14 + i * 9, 50));
-    p.setPen(QPen(QColor(240, 240, 240), 3));
-    p.drawLine(6, 51, 58, 51);
+    svg.render(&p, QRectF(0, 0, 64, 64));
   }
   return QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

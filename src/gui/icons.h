@@ -1,5 +1,5 @@
-// The program's own pictures: the 16 x 15 toolbar images (SVG files in the program's resources), the
-// shape pictures of the Initial Shape dialog and the application icon.
+// The program's own pictures, SVG files in its resources: the 16 x 15 toolbar images, the shape pictures
+// of the Initial Shape dialog and the application icon.
 #pragma once
 
 #include <QIcon>
@@ -9,8 +9,9 @@ namespace vornak {
 
 // The toolbar image of a command; a null icon for commands without one.
 QIcon CommandIcon(int id);
-// The picture of an initial shape (an InitialShapeKind with a surface), drawn from the surface itself.
-QPixmap ShapePicture(int shape);
+// The 96 x 72 picture of an initial shape from its file (InitialShapeInfo::picture); a null pixmap for
+// none.
+QPixmap ShapePicture(const char* picture);
 QIcon ApplicationIcon();
 QPixmap ApplicationPixmap(int size);
 

@@ -138,11 +138,11 @@ void BuildTorus(CSurfaceMesh& s, int uN, int vN, std::vector<int>& tags) {
 }
 
 constexpr InitialShapeInfo kShapes[] = {
-    {kShapeVault, "vault", "Vault Surface", BuildVault, false, nullptr},
-    {kShapeDome, "dome", "Dome Surface", BuildDome, true, nullptr},
-    {kShapeTorus, "torus", "Torus Surface", BuildTorus, true, nullptr},
-    {kShapeTwisted, "twisted", "Twisted Surface", BuildTwisted, false, nullptr},
-    {kShapeStl, "stl", "from STL file", nullptr, false, "STL"},
+    {kShapeVault, "vault", "Vault Surface", BuildVault, false, "vault.svg", nullptr},
+    {kShapeDome, "dome", "Dome Surface", BuildDome, true, "dome.svg", nullptr},
+    {kShapeTorus, "torus", "Torus Surface", BuildTorus, true, "torus.svg", nullptr},
+    {kShapeTwisted, "twisted", "Twisted Surface", BuildTwisted, false, "twisted.svg", nullptr},
+    {kShapeStl, "stl", "from STL file", nullptr, false, nullptr, "STL"},
 };
 
 }  // namespace

@@ -27,17 +27,18 @@ struct InitialShape {
   int edgeConstraint = 0;
 };
 
-// One starting shape with its names and its builder: a new shape is one row of InitialShapes() and
-// the function that writes its net.
+// One starting shape with its names, its builder and its picture: a new shape is one row of
+// InitialShapes(), the function that writes its net and an SVG file.
 struct InitialShapeInfo {
   InitialShapeKind kind;
   const char* name;   // on the command line and in the summary
   const char* label;  // under its button in the Initial Shape dialog
   // Writes the control net of a (2, 2, uN, vN) surface; a closed shape also fills the link tags of its
-  // coincident points. Null: the design is read from a model file, and there is no picture.
+  // coincident points. Null: the design is read from a model file.
   void (*build)(CSurfaceMesh& s, int uN, int vN, std::vector<int>& linkTags);
-  bool closed;         // keeps node connections and has no supporting ground lines
-  const char* button;  // the dialog button's text for a shape without a picture
+  bool closed;          // keeps node connections and has no supporting ground lines
+  const char* picture;  // the dialog button's picture, an SVG file of resources/pictures; null for none
+  const char* button;   // the dialog button's text for a shape without a picture
 };
 
 // Every shape, in the order of the dialog; each row's kind is its index.

@@ -62,6 +62,71 @@ double FloatAt(const char* p) { return static_cast<double>(std::bit_cast<float>(
 
 Point3D PointAt(const char* p) { return {FloatAt(p), FloatAt(p + 4), FloatAt(p + 8)}; }
 
+// A file's bytes a piece at a time, with the text the shared text reader would make of them gathered
+// on the way (each 256-byte chunk cut at its first NUL).
+class PieceReader {
+ public:
+  explicit PieceReader(const StlByteReader& read) : read_(read), buffer_(kPiece) {}
+
+  // The next n bytes (n at most a piece) in one run, or null when the file ends first.
+  const char* Take(size_t n) {
+    if (end_ - begin_ < n) {
+      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+      while (end_ < n)
+        if (!Fill()) return nullptr;
+    }
+    const char* p = buffer_.data() + begin_;
+    begin_ += n;
+    return p;
+  }
+
+  // Reads to the end of the file; returns how many bytes it held.
+  uint64_t Finish() {
+    do begin_ = end_ = 0;
+    while (Fill());
+    return total_;
+  }
+
+  const std::string& Text() const { return text_; }
+
+ private:
+  // Large enough that the reads cost little, small enough to stay in cache.
+  static constexpr size_t kPiece = size_t{1} << 16;
+
+  bool Fill() {
+    const size_t got = std::min(read_(buffer_.data() + end_, buffer_.size() - end_), buffer_.size() - end_);
+    if (got == 0) return false;
+    See(buffer_.data() + end_, got);
+    end_ += got;
+    return true;
+  }
+
+  void See(const char* p, size_t n) {
+    while (n > 0) {
+      const size_t take = std::min<size_t>(n, 256 - total_ % 256);
+      if (!chunkCut_) {
+        const char* nul = static_cast<const char*>(std::memchr(p, '\0', take));
+        text_.append(p, nul ? static_cast<size_t>(nul - p) : take);
+        chunkCut_ = nul != nullptr;
+      }
+      total_ += take;
+      p += take;
+      n -= take;
+      if (total_ % 256 == 0) chunkCut_ = false;
+    }
+  }
+
+  const StlByteReader& read_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  uint64_t total_ = 0;
+  bool chunkCut_ = false;
+  std::string text_;
+};
+
 void ReadBinaryStl(std::string_view bytes, uint32_t count, std::vector<StlPolygon>& polygons,
                    std::vector<Point3D>& normals, double scale) {
   polygons.reserve(count);
@@ -434,14 +499,16 @@ bool BuildNetwork(size_t count, size_t vertices, PolygonAt polygonAt, StlNetwork
   out = StlNetwork();
   out.min = {kFltMax, kFltMax, kFltMax};
   out.max = {-kFltMax, -kFltMax, -kFltMax};
-  // Closed meshes have about half as many vertices as triangles, and three halves as many edges.
-  const size_t nodes = vertices / 6 + 1;
+  // Closed meshes have about half as many vertices as triangles, and three halves as many edges; an
+  // open one has more of both along its border. A quarter more is reserved, so that a mesh with a border
+  // is not copied to twice the room near its end: room reserved and never written costs no memory.
+  const size_t nodes = vertices / 6 + vertices / 24 + 64;
   NodeIndex grid(nodes);
   JoinedPairs joined(nodes);
   out.nodes.reserve(nodes);
   out.restraints.reserve(nodes);
   out.normals.reserve(nodes);
-  out.members.reserve(count * 3 / 2 + 1);
+  out.members.reserve(count * 3 / 2 + count * 3 / 8 + 64);
   out.triangles.reserve(count);
   std::vector<int32_t> index;
   Point3D scratch[4];
@@ -670,33 +737,73 @@ void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<
 }
 
 StlFormat ReadStlNetwork(std::string_view bytes, StlNetwork& out, bool& finite, StlTextError* error) {
-  out = StlNetwork();
-  finite = true;
+  size_t at = 0;
+  const StlByteReader fromMemory = [&](char* buffer, size_t size) {
+    size = std::min(size, bytes.size() - at);
+    std::memcpy(buffer, bytes.data() + at, size);
+    at += size;
+    return size;
+  };
+  if (ReadBinaryStlNetwork(fromMemory, bytes.size(), out, finite, error)) return StlFormat::kBinary;
   std::vector<StlPolygon> polygons;
   std::vector<Point3D> normals;
-  const StlFormat format = ReadStl(bytes, polygons, normals, 1.0, error, false);
-  if (format == StlFormat::kBinary) {
-    // Straight from the records: no polygon list in between.
-    const uint32_t count = BinaryStlCount(bytes);
-    finite = BuildNetwork(
-        count, 3 * static_cast<size_t>(count),
-        [&](size_t t, Point3D* scratch) {
-          const char* record = bytes.data() + 84 + 50 * t;
-          scratch[3] = PointAt(record);
-          for (int k = 0; k < 3; ++k) {
-            scratch[k] = PointAt(record + 12 * (k + 1));
-            // A float that is not finite stays so as a double: the model is refused.
-            if (!Finite(scratch[k])) return PolygonView{};
-          }
-          return PolygonView{scratch, 3, &scratch[3]};
-        },
-        out);
-    return format;
-  }
-  if (format != StlFormat::kAscii) return format;
+  const StlFormat format = ReadStl(bytes, polygons, normals, 1.0, error);
+  if (format != StlFormat::kAscii && format != StlFormat::kBinary) return format;
   finite = StlCoordinatesFinite(polygons);
   if (finite) BuildStlNetwork(polygons, normals, out);
   return format;
+}
+
+bool ReadBinaryStlNetwork(const StlByteReader& read, uint64_t fileSize, StlNetwork& out, bool& finite,
+                          StlTextError* error) {
+  out = StlNetwork();
+  finite = true;
+  if (fileSize < 84) return false;
+  PieceReader in(read);
+  const char* header = in.Take(84);
+  if (!header) return false;
+  const uint32_t count = LittleEndian32(header + 80);
+  const uint64_t size = 84 + 50 * static_cast<uint64_t>(count);
+  if (fileSize < size || fileSize - size >= 50) return false;
+  bool ended = false;
+  finite = BuildNetwork(
+      count, 3 * static_cast<size_t>(count),
+      [&](size_t, Point3D* scratch) {
+        const char* record = in.Take(50);
+        if (!record) {
+          ended = true;
+          return PolygonView{};
+        }
+        scratch[3] = PointAt(record);
+        for (int k = 0; k < 3; ++k) {
+          scratch[k] = PointAt(record + 12 * (k + 1));
+          // A float that is not finite stays so as a double: the model is refused.
+          if (!Finite(scratch[k])) return PolygonView{};
+        }
+        return PolygonView{scratch, 3, &scratch[3]};
+      },
+      out);
+  // The text is judged over the whole file, also when a coordinate ended the build early.
+  if (ended || in.Finish() != fileSize) {
+    out = StlNetwork();
+    finite = true;
+    return false;
+  }
+  // Only "endloop" adds a loop or refuses one, so text without it reads as nothing.
+  const std::string& text = in.Text();
+  if (text.find("endloop") != std::string::npos) {
+    std::vector<StlPolygon> polygons;
+    std::vector<Point3D> normals;
+    StlTextError textError;
+    const int loops = ReadAsciiStl(text, &polygons, &normals, 1.0, &textError);
+    if (loops > 0) {
+      out = StlNetwork();
+      finite = true;
+      return false;
+    }
+    if (loops < 0 && error) *error = std::move(textError);
+  }
+  return true;
 }
 
 double NormaliseStlNetwork(StlNetwork& net) {

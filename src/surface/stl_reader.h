@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,16 @@ void BuildStlNetwork(const std::vector<StlPolygon>& polygons, const std::vector<
 // the formats that are refused (kShortBinary, kBadVertex).
 StlFormat ReadStlNetwork(std::string_view bytes, StlNetwork& out, bool& finite,
                          StlTextError* error = nullptr);
+
+// Fills buffer with up to size of a file's next bytes; returns how many, 0 at its end.
+using StlByteReader = std::function<size_t(char* buffer, size_t size)>;
+
+// ReadStlNetwork of a file of fileSize bytes read from read a piece at a time, never held whole, for a
+// binary model: true when ReadStl would read these bytes as kBinary. False (out empty, finite true,
+// error untouched) when the whole file has to be given to ReadStlNetwork instead: a size that is not
+// a binary model's, text that holds a loop, or a file that ends before or after fileSize bytes.
+bool ReadBinaryStlNetwork(const StlByteReader& read, uint64_t fileSize, StlNetwork& out, bool& finite,
+                          StlTextError* error = nullptr);
 
 // Shifts the model to the origin and divides it by its larger plan extent s, so the plan fills the unit
 // square along its longer side. A model without plan extent (s = 0), or one whose heights would overflow

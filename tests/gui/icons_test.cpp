@@ -1,5 +1,5 @@
-// The toolbar images drawn from their SVG files: sharp pixel art with the colours of the pictures they
-// replaced.
+// The toolbar images, shape pictures and application icon drawn from their SVG files: sharp pixel art
+// with the colours of the pictures they replaced.
 #include "gui/icons.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "gui_fixture.h"
 #include "resources/command_ids.h"
 #include "resources/command_table.h"
+#include "surface/initial_shapes.h"
 
 namespace vornak::testing_gui {
 namespace {
@@ -67,6 +68,53 @@ TEST(ToolbarIcons, PixelsKeepTheirColours) {
     else
       EXPECT_EQ(got, c.colour) << c.id << " at " << c.x << "," << c.y;
   }
+}
+
+// Each shape's own picture, on white with the axes in the corner; the model file's button has none.
+TEST(ShapePictures, EachShapeShowsItsOwnSurfaceOnWhiteWithTheAxes) {
+  Application();
+  struct Case {
+    InitialShapeKind shape;
+    QPoint surface;
+    QRgb colour;
+    QPoint zAxis;
+  };
+  const Case cases[] = {
+      {kShapeVault, {48, 36}, qRgb(70, 105, 139), {13, 42}},
+      {kShapeDome, {48, 36}, qRgb(55, 83, 110), {12, 37}},
+      {kShapeTorus, {48, 30}, qRgb(65, 98, 131), {12, 37}},
+      {kShapeTwisted, {70, 36}, qRgb(37, 56, 75), {12, 39}},
+  };
+  // Every picture the table names is in the resources.
+  for (const InitialShapeInfo& info : InitialShapes()) {
+    if (info.picture) {
+      EXPECT_EQ(ShapePicture(info.picture).size(), QSize(96, 72)) << info.picture;
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FindInitialShape(c.shape)->name);
+    const QImage image = ShapePicture(FindInitialShape(c.shape)->picture).toImage();
+    ASSERT_EQ(image.size(), QSize(96, 72));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(95, 71), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(c.surface), c.colour);
+    EXPECT_EQ(image.pixel(c.zAxis), qRgb(128, 128, 192));
+  }
+  EXPECT_EQ(FindInitialShape(kShapeStl)->picture, nullptr);
+  EXPECT_TRUE(ShapePicture(nullptr).isNull());
+}
+
+TEST(ApplicationIcon, TheVaultOnItsBlueTileAtEverySize) {
+  Application();
+  for (int size : {16, 24, 32, 48, 64}) {
+    const QImage image = ApplicationIcon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(size, size));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;  // outside the rounded corner
+  }
+  const QImage big = ApplicationPixmap(64).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(big.pixel(6, 32), qRgb(44, 82, 140));     // the tile
+  EXPECT_EQ(big.pixel(35, 30), qRgb(190, 210, 240));  // the roof between two members
+  EXPECT_EQ(big.pixel(32, 51), qRgb(240, 240, 240));  // the ground line
 }
 
 }  // namespace

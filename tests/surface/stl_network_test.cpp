@@ -2,8 +2,10 @@
 // hashed build checked against the literal linear searches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -379,6 +381,74 @@ TEST(StlNetwork, ReadingStraightIntoTheNetworkEqualsReadThenBuild) {
     EXPECT_FALSE(finite);
     EXPECT_TRUE(got.nodes.empty() && got.triangles.empty());
   }
+}
+
+TEST(StlNetwork, BinaryReadInPiecesEqualsReadWhole) {
+  using testing_stl::Tri;
+  // Records enough for several of the reader's pieces, with shared corners and degenerate triangles.
+  std::mt19937_64 rng(11);
+  std::vector<Point3D> pool;
+  for (int i = 0; i < 300; ++i)
+    pool.push_back(
+        {static_cast<float>(rng() % 1000) * 0.25f, static_cast<float>(rng() % 1000), 0.5f * (i % 5)});
+  std::vector<Tri> tris;
+  for (int t = 0; t < 3000; ++t) {
+    const Point3D& a = pool[rng() % pool.size()];
+    tris.push_back({{0, 0, 1}, a, pool[rng() % pool.size()], t % 97 ? pool[rng() % pool.size()] : a});
+  }
+  const std::string bin = testing_stl::BinaryStl(tris);
+  // The count (5) spells a size of 334 bytes; its NULs cut the first 256-byte chunk, the second holds a loop.
+  std::string text = std::string(80, ' ') + std::string("\x05\0\0\0", 4);
+  text.resize(256, ' ');
+  text += "\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n";
+  text.resize(334, ' ');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t fileSize;
+    bool binary;
+  };
+  const std::vector<Case> cases = {
+      {"binary", bin, bin.size(), true},
+      {"binary with a tail", bin + "xyz", bin.size() + 3, true},
+      {"a file that ends before its size", bin.substr(0, bin.size() - 60), bin.size(), false},
+      {"a file that goes on after its size", bin + std::string(50, '\0'), bin.size(), false},
+      {"a size no binary model has", bin + std::string(50, '\0'), bin.size() + 50, false},
+      {"text with a loop at a binary model's size", text, text.size(), false},
+  };
+  for (const Case& c : cases) {
+    // Whole requests, and pieces as short as a pipe may give.
+    for (size_t most : {size_t{1} << 30, size_t{1}, size_t{7}, size_t{97}}) {
+      const std::string what = std::string(c.name) + ", pieces of " + std::to_string(most);
+      size_t at = 0;
+      const StlByteReader read = [&](char* buffer, size_t n) {
+        n = std::min({n, most, c.bytes.size() - at});
+        std::memcpy(buffer, c.bytes.data() + at, n);
+        at += n;
+        return n;
+      };
+      StlNetwork got;
+      bool finite = false;
+      ASSERT_EQ(ReadBinaryStlNetwork(read, c.fileSize, got, finite), c.binary) << what;
+      EXPECT_TRUE(finite) << what;
+      if (!c.binary) {
+        EXPECT_TRUE(got.nodes.empty() && got.triangles.empty()) << what;
+        continue;
+      }
+      std::vector<StlPolygon> polygons;
+      std::vector<Point3D> normals;
+      ASSERT_EQ(ReadStl(c.bytes, polygons, normals, 1.0), StlFormat::kBinary) << what;
+      StlNetwork want;
+      BuildStlNetwork(polygons, normals, want);
+      EXPECT_GT(want.degenerate, 0u);
+      ExpectSameNetwork(got, want, what);
+    }
+  }
+  // Read whole, the text wins.
+  StlNetwork net;
+  bool finite = false;
+  EXPECT_EQ(ReadStlNetwork(text, net, finite), StlFormat::kAscii);
+  EXPECT_EQ(net.triangles.size(), 1u);
 }
 
 }  // namespace

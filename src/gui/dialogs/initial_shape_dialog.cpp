@@ -30,14 +30,14 @@ class InitialShapeWindow : public ModelDialog {
       // Return chooses the button that has the focus.
       button->setAutoDefault(true);
       if (column == 0) first = button;
-      if (info.build) {
-        QPixmap picture = ShapePicture(shape);
+      if (info.picture) {
+        QPixmap picture = ShapePicture(info.picture);
         button->setIcon(QIcon(picture));
         button->setIconSize(picture.size());
       } else {
         button->setText(info.button);
-        button->setMinimumHeight(ShapePicture(shapes[0].kind).height() + 10);
-        button->setMinimumWidth(ShapePicture(shapes[0].kind).width() / 2 + 10);
+        button->setMinimumHeight(ShapePicture(shapes[0].picture).height() + 10);
+        button->setMinimumWidth(ShapePicture(shapes[0].picture).width() / 2 + 10);
       }
       button->setAccessibleName(info.label);
       auto* label = new QLabel(info.label);

@@ -328,6 +328,51 @@ TEST(CondensedStiffness, IsTheLinearStiffnessAndSharesItsFactor) {
   }
 }
 
+// The buckling analysis runs after the solver has let its assembled matrix go; the next analysis builds
+// the same pattern again, and its results and factor are those of a solver that never let go.
+TEST(CondensedStiffness, AnalysisAfterReleasingTheAssemblyIsTheSame) {
+  Model m = fixtures::VaultLattice(5, 4, 20.0);
+  fixtures::LoadEveryNode(m, {0.3, 0.0, -3.0});
+  m.hhh = 0.05;
+  m.dv = {0.001, 0.025, 0.05, 0.075};
+  TempFolder f;
+  fixtures::WriteModel(m, f.str());
+  OptProblem problem;
+  Findings findings;
+  ASSERT_TRUE(ReadProblem(f.str(), problem, findings));
+  Frame fr;
+  fr.setup = MakeSetup(problem, findings);
+  fr.widths.assign(fr.setup.geometry.members.size(), 0.05);
+  Analysed kept, released;
+  ASSERT_TRUE(Analyse(fr, kept));
+  ASSERT_TRUE(Analyse(fr, released));
+  const SymmetricMatrix before = released.solver.stiffness();
+  const std::vector<int> outer(before.outer, before.outer + before.n + 1);
+  const std::vector<int> inner(before.inner, before.inner + outer.back());
+  released.solver.ReleaseAssembly();
+  EXPECT_NE(released.solver.factor(), nullptr);
+  FrameProblem fp;
+  std::vector<Point3D> global(released.sections.size());
+  for (size_t j = 0; j < global.size(); ++j)
+    global[j] = {0.0, 0.0, -fr.setup.unitWeight * released.sections[j].area};
+  ASSERT_TRUE(released.solver.Analyse(released.sections, fr.setup.loads, fp, &global));
+  const SymmetricMatrix after = released.solver.stiffness();
+  ASSERT_EQ(after.n, before.n);
+  EXPECT_EQ(std::vector<int>(after.outer, after.outer + after.n + 1), outer);
+  EXPECT_EQ(std::vector<int>(after.inner, after.inner + outer.back()), inner);
+  EXPECT_EQ(released.solver.displacements(), kept.solver.displacements());
+  kept.input.divisions = released.input.divisions = 4;
+  kept.input.factor = kept.solver.factor();
+  kept.input.equations = &kept.solver.equations();
+  released.input.factor = released.solver.factor();
+  released.input.equations = &released.solver.equations();
+  released.solver.ReleaseAssembly();
+  const BucklingResult a = AnalyseBuckling(kept.input), b = AnalyseBuckling(released.input);
+  ASSERT_FALSE(a.factors.empty());
+  EXPECT_EQ(a.factors, b.factors);
+  EXPECT_EQ(a.mode, b.mode);
+}
+
 // An 8 m pinned column of eight members: each member passes its own checks, but the column as a whole
 // buckles at lambda_cr = pi^2 E I / L^2 / P.
 Model SlenderColumn(double lambdaAtWidth1) {

@@ -285,13 +285,14 @@ class GeometricOp {
  public:
   using Scalar = double;
   GeometricOp(const Layout& lay, const FrameGeometry& g, const std::vector<MemberFrame>& frames,
-              const std::vector<SectionProps>& sections, std::vector<std::vector<double>> axial)
+              const std::vector<SectionProps>& sections, std::vector<double> axial)
       : lay_(lay), g_(g), frames_(frames), sections_(sections), axial_(std::move(axial)) {}
   Eigen::Index rows() const { return lay_.total; }
   Eigen::Index cols() const { return lay_.total; }
   void perform_op(const double* in, double* out) const {
     std::fill(out, out + lay_.total, 0.0);
     const int m = static_cast<int>(g_.members.size());
+    const double* axial = axial_.data();
     for (int j = 0; j < m; ++j) {
       const int p = lay_.parts[j];
       double r[9];
@@ -305,7 +306,7 @@ class GeometricOp {
       for (int k = 0; k < p; ++k) {
         NodeLocal(lay_, j, k + 1, b, r, len, in, ul + 6);
         // -K_G: compression (n < 0) makes it positive; the terms of LocalGeometricStiffness.
-        const double n = -axial_[j][k];
+        const double n = -axial[k];
         const double c = n / (30.0 * len);
         const double aa = 36.0 * c, bb = 3.0 * len * c, d = 4.0 * len * len * c, e = -len * len * c;
         const double t = n * polar;
@@ -324,6 +325,7 @@ class GeometricOp {
         AddNodeLocal(lay_, j, k + 1, b, r, len, fl + 6, out);
         std::copy(ul + 6, ul + 12, ul);
       }
+      axial += p;
     }
   }
 
@@ -332,7 +334,7 @@ class GeometricOp {
   const FrameGeometry& g_;
   const std::vector<MemberFrame>& frames_;
   const std::vector<SectionProps>& sections_;
-  std::vector<std::vector<double>> axial_;  // per member, the axial force of each element
+  std::vector<double> axial_;  // the axial force of every element, member by member
 };
 
 // B = K for Spectra's Cholesky mode (the eigenproblem becomes M^-1 (-K_G) M^-T y = mu y with K = M M^T),
@@ -572,7 +574,9 @@ template <class BOp>
 bool LargestMu(GeometricOp& aop, BOp& bop, int neq, int modes, Eigen::VectorXd& mu, Eigen::VectorXd& first,
                std::string& failure) {
   const int nev = std::max(1, std::min(modes, neq - 1));
-  const int ncv = std::min(neq, std::max(2 * nev + 1, 16));
+  // The smallest basis Spectra advises: it converges in as many operations here as 16 vectors did, and
+  // each vector of the subdivided model is as large as a tenth of the factor.
+  const int ncv = std::min(neq, 2 * nev + 1);
   Spectra::SymGEigsSolver<GeometricOp, BOp, Spectra::GEigsMode::Cholesky> eigs(aop, bop, nev, ncv);
   try {
     eigs.init();
@@ -597,8 +601,8 @@ bool LargestMu(GeometricOp& aop, BOp& bop, int neq, int modes, Eigen::VectorXd& 
 // of every element.
 struct Subdivision {
   Layout lay;
-  std::vector<std::vector<double>> axial;
-  bool given = false;  // the structure's equations are numbered as input.equations
+  std::vector<double> axial;  // member by member
+  bool given = false;         // the structure's equations are numbered as input.equations
 };
 
 // False when there is nothing to solve: no compression (res.compression false) or too few equations.
@@ -677,10 +681,11 @@ bool Subdivide(const BucklingInput& in, Subdivision& sub, BucklingResult& res) {
     res.failure = "too few free degrees of freedom";
     return false;
   }
-  sub.axial.resize(m);
+  sub.axial.clear();
+  sub.axial.reserve(static_cast<size_t>(m) + (neq - lay.structure) / 5);
   for (int j = 0; j < m; ++j) {
-    sub.axial[j].resize(parts[j]);
-    for (int k = 0; k < parts[j]; ++k) sub.axial[j][k] = axialAtX(j, frames[j].length * (k + 0.5) / parts[j]);
+    for (int k = 0; k < parts[j]; ++k)
+      sub.axial.push_back(axialAtX(j, frames[j].length * (k + 0.5) / parts[j]));
   }
   return true;
 }

@@ -202,7 +202,11 @@ struct FrameSolver::Impl {
   std::vector<std::array<double, 12>> endForces;
   double residual = 0.0;
   double meanLength = 1.0;
-  bool analysed = false;  // the factor is that of the last analysis, which succeeded
+  bool analysed = false;      // the factor is that of the last analysis, which succeeded
+  std::vector<int> order;     // the nodes in elimination order
+  std::vector<int> position;  // per node, its place in `order`, -1 for nodes no member reaches
+
+  void BuildPattern();
 
   bool CheckPivots(bool factorised, FrameProblem& problem);
   void ModeNodes(FrameProblem& problem);
@@ -274,44 +278,9 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
     return false;
   }
 
-  // Node adjacency with the coupled degree-of-freedom pairs, then a fill-reducing order of the nodes;
-  // each node's equations stay together.
-  std::vector<std::vector<int>> adj(n);
-  std::vector<uint64_t> selfMask(n, 0);
+  // A fill-reducing order of the nodes; each node's equations stay together.
   s.masks.resize(m);
-  for (int j = 0; j < m; ++j) {
-    const auto& mb = g.members[j];
-    adj[mb[0]].push_back(mb[1]);
-    adj[mb[1]].push_back(mb[0]);
-    s.masks[j] = CouplingMask(s.frames[j]);
-    selfMask[mb[0]] |= s.masks[j];
-    selfMask[mb[1]] |= s.masks[j];
-  }
-  // Masks of node pairs, found by binary search in each node's sorted neighbour list.
-  std::vector<std::vector<std::pair<int, uint64_t>>> pairMask(n);
-  for (int j = 0; j < m; ++j) {
-    const auto& mb = g.members[j];
-    pairMask[mb[0]].push_back({mb[1], s.masks[j]});
-    pairMask[mb[1]].push_back({mb[0], s.masks[j]});
-  }
-  for (auto& list : pairMask) {
-    std::sort(list.begin(), list.end());
-    size_t w = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (w > 0 && list[w - 1].first == list[i].first) {
-        list[w - 1].second |= list[i].second;
-      } else {
-        list[w++] = list[i];
-      }
-    }
-    list.resize(w);
-  }
-  auto maskOf = [&](int a, int b) -> uint64_t {
-    if (a == b) return selfMask[a];
-    const auto& list = pairMask[a];
-    auto it = std::lower_bound(list.begin(), list.end(), std::make_pair(b, uint64_t{0}));
-    return it != list.end() && it->first == b ? it->second : 0;
-  };
+  for (int j = 0; j < m; ++j) s.masks[j] = CouplingMask(s.frames[j]);
   std::vector<int> usedNodes;
   std::vector<int> compact(n, -1);
   for (int i = 0; i < n; ++i) {
@@ -362,7 +331,60 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
   }
   const int neq = static_cast<int>(s.dofOfEq.size());
 
-  // Lower-triangle pattern, column by column in equation order.
+  s.order = order;
+  s.position = position;
+  s.BuildPattern();
+  // The factorisation orders nodes, not single equations: each node's equations stay together.
+  std::vector<int> nodeOfEq(neq);
+  for (int e = 0; e < neq; ++e) nodeOfEq[e] = position[s.dofOfEq[e] / 6];
+  s.sparse.Analyse(MatrixOf(s.k), nodeOfEq);
+  s.displacements.assign(static_cast<size_t>(n) * 6, 0.0);
+  s.endForces.assign(m, {});
+  return true;
+}
+
+// The stiffness pattern in the order of Prepare (only the degree-of-freedom pairs the members' directions
+// couple, lower triangle column by column in equation order) and where each member's entries land;
+// made again after ReleaseAssembly, the same pattern the symbolic factorisation was made for.
+void FrameSolver::Impl::BuildPattern() {
+  const FrameGeometry& g = geometry;
+  const int n = static_cast<int>(g.positions.size());
+  const int m = static_cast<int>(g.members.size());
+  std::vector<std::vector<int>> adj(n);
+  std::vector<uint64_t> selfMask(n, 0);
+  for (int j = 0; j < m; ++j) {
+    const auto& mb = g.members[j];
+    adj[mb[0]].push_back(mb[1]);
+    adj[mb[1]].push_back(mb[0]);
+    selfMask[mb[0]] |= masks[j];
+    selfMask[mb[1]] |= masks[j];
+  }
+  // Masks of node pairs, found by binary search in each node's sorted neighbour list.
+  std::vector<std::vector<std::pair<int, uint64_t>>> pairMask(n);
+  for (int j = 0; j < m; ++j) {
+    const auto& mb = g.members[j];
+    pairMask[mb[0]].push_back({mb[1], masks[j]});
+    pairMask[mb[1]].push_back({mb[0], masks[j]});
+  }
+  for (auto& list : pairMask) {
+    std::sort(list.begin(), list.end());
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (w > 0 && list[w - 1].first == list[i].first) {
+        list[w - 1].second |= list[i].second;
+      } else {
+        list[w++] = list[i];
+      }
+    }
+    list.resize(w);
+  }
+  auto maskOf = [&](int a, int b) -> uint64_t {
+    if (a == b) return selfMask[a];
+    const auto& list = pairMask[a];
+    auto it = std::lower_bound(list.begin(), list.end(), std::make_pair(b, uint64_t{0}));
+    return it != list.end() && it->first == b ? it->second : 0;
+  };
+  const int neq = static_cast<int>(dofOfEq.size());
   std::vector<int> outer(neq + 1, 0);
   std::vector<int> inner;
   inner.reserve(static_cast<size_t>(neq) * 20);
@@ -376,12 +398,12 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
     std::sort(nodesNear.begin(), nodesNear.end(), [&](int a, int b) { return position[a] < position[b]; });
     nodesNear.erase(std::unique(nodesNear.begin(), nodesNear.end()), nodesNear.end());
     for (int d = 0; d < 6; ++d) {
-      int c = s.eq[node * 6 + d];
+      int c = eq[node * 6 + d];
       if (c < 0) continue;
       for (int b : nodesNear) {
         const uint64_t mask = maskOf(node, b);
         for (int e = 0; e < 6; ++e) {
-          int r = s.eq[b * 6 + e];
+          int r = eq[b * 6 + e];
           if (r >= c && (mask >> (d * 6 + e) & 1u)) inner.push_back(r);
         }
       }
@@ -390,36 +412,29 @@ bool FrameSolver::Prepare(const FrameGeometry& g, double youngs, double poisson,
     }
   }
   std::vector<double> zeros(inner.size(), 0.0);
-  s.k = Eigen::Map<const SpMat>(neq, neq, static_cast<int>(inner.size()), outer.data(), inner.data(),
-                                zeros.data());
-  s.k.makeCompressed();
+  k = Eigen::Map<const SpMat>(neq, neq, static_cast<int>(inner.size()), outer.data(), inner.data(),
+                              zeros.data());
+  k.makeCompressed();
 
   // Where each member's 12 x 12 entries land.
-  s.slots.assign(static_cast<size_t>(m) * 144, -1);
-  const int* op = s.k.outerIndexPtr();
-  const int* ip = s.k.innerIndexPtr();
+  slots.assign(static_cast<size_t>(m) * 144, -1);
+  const int* op = k.outerIndexPtr();
+  const int* ip = k.innerIndexPtr();
   for (int j = 0; j < m; ++j) {
     int dofs[12];
-    for (int p = 0; p < 12; ++p) dofs[p] = s.eq[g.members[j][p / 6] * 6 + p % 6];
+    for (int p = 0; p < 12; ++p) dofs[p] = eq[g.members[j][p / 6] * 6 + p % 6];
     for (int p = 0; p < 12; ++p) {
       for (int q = 0; q < 12; ++q) {
         int r = dofs[p], c = dofs[q];
-        if (r < 0 || c < 0 || r < c || !(s.masks[j] >> ((q % 6) * 6 + p % 6) & 1u)) continue;
+        if (r < 0 || c < 0 || r < c || !(masks[j] >> ((q % 6) * 6 + p % 6) & 1u)) continue;
         const int* first = ip + op[c];
         const int* last = ip + op[c + 1];
         const int* it = std::lower_bound(first, last, r);
         if (it != last && *it == r)
-          s.slots[static_cast<size_t>(j) * 144 + p * 12 + q] = static_cast<int>(it - ip);
+          slots[static_cast<size_t>(j) * 144 + p * 12 + q] = static_cast<int>(it - ip);
       }
     }
   }
-  // The factorisation orders nodes, not single equations: each node's equations stay together.
-  std::vector<int> nodeOfEq(neq);
-  for (int e = 0; e < neq; ++e) nodeOfEq[e] = position[s.dofOfEq[e] / 6];
-  s.sparse.Analyse(MatrixOf(s.k), nodeOfEq);
-  s.displacements.assign(static_cast<size_t>(n) * 6, 0.0);
-  s.endForces.assign(m, {});
-  return true;
 }
 
 bool FrameSolver::Impl::CheckPivots(bool factorised, FrameProblem& problem) {
@@ -495,6 +510,7 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
     return false;
   }
 
+  if (s.slots.empty() && m > 0) s.BuildPattern();
   double* values = s.k.valuePtr();
   std::fill(values, values + s.k.nonZeros(), 0.0);
   double kl[144], r[9], kg[144];
@@ -614,6 +630,15 @@ bool FrameSolver::Analyse(const std::vector<SectionProps>& sections, const std::
   }
   s.analysed = true;
   return true;
+}
+
+void FrameSolver::ReleaseAssembly() {
+  Impl& s = *impl_;
+  SpMat().swap(s.k);  // assigning an empty matrix would keep the storage
+  std::vector<int>().swap(s.slots);
+  s.rhs = Eigen::VectorXd();
+  s.solution = Eigen::VectorXd();
+  s.sparse.ReleaseWorkspace();
 }
 
 SparseSolver* FrameSolver::factor() { return impl_->analysed ? &impl_->sparse : nullptr; }

@@ -89,6 +89,11 @@ class FrameSolver {
   SparseSolver* factor();
   const std::vector<int>& equations() const;
 
+  // Frees the assembled stiffness, its loads and solution while the factor is still needed (the buckling
+  // analysis solves with it); the next analysis builds the pattern again. stiffness() and loadVector()
+  // are empty until then.
+  void ReleaseAssembly();
+
   // Factorises and solves the last assembled system again, nothing else (for the benchmarks).
   bool FactoriseAndSolve();
   // The last assembled system: the stiffness of the free equations (lower triangle) and its loads, for

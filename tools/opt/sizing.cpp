@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <numeric>
 
 #include "common/number_format.h"
@@ -94,6 +97,10 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
     b.modes = in.bucklingModes;
     b.factor = solver.factor();
     b.equations = &solver.equations();
+    solver.ReleaseAssembly();  // the factor is all the buckling analysis needs of it
+#if defined(__GLIBC__)
+    malloc_trim(0);  // and what the analysis freed goes back before the Lanczos vectors are made
+#endif
     try {
       buckling = AnalyseBuckling(b);
     } catch (const std::bad_alloc&) {

@@ -393,6 +393,8 @@ void SparseSolver::ReleaseNumbers() {
   }
 }
 
+void SparseSolver::ReleaseWorkspace() { cholmod_free_work(&impl_->common); }
+
 void SparseSolver::Solve(const double* b, double* x) { impl_->SolveSystems({CHOLMOD_A}, b, x); }
 void SparseSolver::LowerSolve(const double* b, double* x) {
   impl_->SolveSystems({CHOLMOD_P, CHOLMOD_L}, b, x);

@@ -57,6 +57,9 @@ class SparseSolver {
   // Factorise rebuilds them, and solving before it is an error.
   void ReleaseNumbers();
 
+  // Frees the workspace the factorisation left behind (the factor and the solves stay usable).
+  void ReleaseWorkspace();
+
   const PivotReport& pivots() const;
   int size() const;
   // Entries of the factor, the floating-point operations of one factorisation, and the ordering chosen

@@ -40,6 +40,7 @@ struct Context {
   CliHost host;
   MemoryProfile profile;
   std::string appDir;
+  std::string programDir;  // the folder of the program itself, links followed
 };
 
 // --timeout SECONDS of the commands that run a child: the limit goes to the host.

@@ -10,7 +10,9 @@
 #include "common/tokens.h"
 #include "resources/command_ids.h"
 #ifdef VORNAK_HAVE_QT_RENDER
-#include "platform/qt/png_render.h"
+#include <dlfcn.h>
+
+#include "cli/render/picture_module.h"
 #endif
 
 namespace vornak::cli {
@@ -60,6 +62,23 @@ class RuntimeFolder {
  private:
   std::string path_;
 };
+
+#ifdef VORNAK_HAVE_QT_RENDER
+// The picture through the module beside the program. It stays loaded: Qt's application lives to the
+// end of the program.
+std::string WritePicture(const std::string& programDir, int width, int height,
+                         const std::function<void(Canvas&)>& paint, const std::string& path,
+                         const char* format) {
+  const std::string module = (std::filesystem::path(programDir) / kPictureModule).string();
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return "cannot load the picture writer " + module + " (" + ::dlerror() + ")";
+  auto entry = reinterpret_cast<PictureEntry>(::dlsym(handle, kPictureEntry));
+  if (!entry) return "the picture writer " + module + " has no entry " + kPictureEntry;
+  std::string error;
+  entry(width, height, paint, path, format, error);
+  return error;
+}
+#endif
 
 }  // namespace
 
@@ -113,8 +132,8 @@ int CmdRender(Context& ctx, Args& args) {
 #ifdef VORNAK_HAVE_QT_RENDER
   // Static: Qt's application lives to the end of the program and may use the folder until then.
   static RuntimeFolder runtime;
-  std::string error = RenderPng(
-      width, height, [&view](Canvas& c) { view.PaintWindow(c); }, out, format);
+  std::string error = WritePicture(
+      ctx.programDir, width, height, [&view](Canvas& c) { view.PaintWindow(c); }, out, format);
   if (!error.empty()) {
     std::fprintf(stderr, "vornak-cli render: %s\n", error.c_str());
     return 1;

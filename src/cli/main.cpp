@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
     std::fputs(CommandUsage(command).c_str(), stdout);
     return 0;
   }
-  ctx.appDir = vornak::ResolveAppDir(ProgramFolder(argv[0]));
+  ctx.programDir = ProgramFolder(argv[0]);
+  ctx.appDir = vornak::ResolveAppDir(ctx.programDir);
   Args commandArgs(rest);
   try {
     return it->second(ctx, commandArgs);

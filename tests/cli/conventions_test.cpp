@@ -111,5 +111,18 @@ TEST_F(ConventionsTest, NoQtWarningWithoutARuntimeFolder) {
   EXPECT_EQ(text, "");
 }
 
+TEST_F(ConventionsTest, RenderWithoutItsPictureWriterSaysWhatIsMissing) {
+  // The program copied alone into a folder: the picture writer beside it is missing.
+  ASSERT_EQ(Cli({"new", "vault", "-o", P("d.dvl")}).code, 0);
+  fs::create_directories(P("alone"));
+  fs::copy_file(test_support::CliPath(), P("alone/vornak-cli"));
+  const auto r = test_support::RunCommand(Quote(P("alone/vornak-cli")) + " render " + Quote(P("d.dvl")) +
+                                          " " + Quote(P("d.png")));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot load the picture writer " + P("alone/vornak-picture.so")), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(P("d.png")));
+}
+
 }  // namespace
 }  // namespace vornak

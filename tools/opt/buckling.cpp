@@ -574,9 +574,11 @@ template <class BOp>
 bool LargestMu(GeometricOp& aop, BOp& bop, int neq, int modes, Eigen::VectorXd& mu, Eigen::VectorXd& first,
                std::string& failure) {
   const int nev = std::max(1, std::min(modes, neq - 1));
-  // The smallest basis Spectra advises: it converges in as many operations here as 16 vectors did, and
-  // each vector of the subdivided model is as large as a tenth of the factor.
-  const int ncv = std::min(neq, 2 * nev + 1);
+  // 16 vectors converge in fewer products (the 5,041-node grid: 37 against 50 with 9), but on large
+  // models the basis outgrows what the factor leaves free; there the smallest basis Spectra advises,
+  // 2 nev + 1, which on the large shells converges in as many products (25 against 26).
+  const bool large = 16.0 * neq * sizeof(double) > 128e6;
+  const int ncv = std::min(neq, large ? 2 * nev + 1 : std::max(2 * nev + 1, 16));
   Spectra::SymGEigsSolver<GeometricOp, BOp, Spectra::GEigsMode::Cholesky> eigs(aop, bop, nev, ncv);
   try {
     eigs.init();

@@ -1,5 +1,7 @@
 // Sizing behaviour: larger loads never give smaller members, loads beyond every width stay reported,
 // and each limit (coverage, steps, analysis only, automatic scaling) stops or continues as it should.
+#include "sizing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -200,6 +202,33 @@ TEST(SizingLimits, WindActsOnTheAreaFacingIt) {
   ASSERT_TRUE(ReadProblem(f.str(), p, findings));
   MakeSetup(p, findings, &facts);
   EXPECT_NEAR(facts.wind.x, 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace vornak::opt::testing
+
+namespace vornak::opt::testing {
+namespace {
+
+// The members violate.txt lists for a short critical load factor: half the mode's energy, largest
+// first, and a twin of equal share never left out by round-off.
+TEST(StabilityMembers, HalfTheModeEnergyWithEqualSharesTogether) {
+  struct Case {
+    const char* what;
+    std::vector<double> energy;
+    std::vector<int> listed;
+  };
+  const double e = 1e-12;  // round-off between symmetric twins
+  const Case cases[] = {
+      {"one member carries half", {0.1, 0.5, 0.2, 0.2}, {1}},
+      {"two needed to pass half", {0.3, 0.1, 0.35, 0.25}, {0, 2}},
+      {"twins crossing half", {0.4, 0.25 + e, 0.1, 0.25 - e}, {0, 1, 3}},
+      {"twins crossing half, other round-off", {0.4, 0.25 - e, 0.1, 0.25 + e}, {0, 1, 3}},
+      {"twin of the last one taken", {0.4, 0.2 - e, 0.2 + e, 0.2}, {0, 1, 2, 3}},
+      {"close but not equal stays out", {0.5, 0.4999, 0.0001}, {0}},
+      {"no energy", {0.0, 0.0}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ModeCarriers(c.energy), c.listed) << c.what;
 }
 
 }  // namespace

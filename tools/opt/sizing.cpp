@@ -42,7 +42,10 @@ std::vector<int> ModeCarriers(const std::vector<double>& energy) {
   std::vector<int> out;
   double sum = 0.0;
   for (int j : order) {
-    if (sum >= 0.5 || !(energy[j] > 0.0)) break;
+    if (!(energy[j] > 0.0)) break;
+    // Members of equal share (a symmetric structure's twins, equal but for round-off) go together, so
+    // round-off never decides which of them is listed.
+    if (sum >= 0.5 && !(energy[j] >= energy[out.back()] * (1.0 - 1e-6))) break;
     out.push_back(j);
     sum += energy[j];
   }

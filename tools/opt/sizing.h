@@ -90,7 +90,7 @@ using Progress = std::function<void(const std::string&)>;
 double EndRatio(const std::array<double, 12>& f, int end, const SectionProps& s, double allowable);
 
 // The smallest set of members, largest share first, that carries at least half of a mode's strain
-// energy.
+// energy, with every member whose share equals (to 1e-6) the last one taken.
 std::vector<int> ModeCarriers(const std::vector<double>& energy);
 
 // True when the final structure's lowest critical load factor lies below the minimum.

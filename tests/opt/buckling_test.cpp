@@ -264,13 +264,10 @@ TEST_P(GeneratedNetwork, MatchesCalculixBuckle) {
 INSTANTIATE_TEST_SUITE_P(Surfaces, GeneratedNetwork, ::testing::Values("dome", "vault"),
                          [](const auto& info) { return std::string(info.param); });
 
-// Eliminating the inner nodes of members split into Euler-Bernoulli elements leaves each member's own
-// one-element stiffness, so the condensed structure is the linear analysis' K and that factor serves the
-// buckling solves. A vault lattice on fixed ground nodes (members in every direction, three widths):
-// the matrices agree to round-off, and buckling with the linear factor gives the factors, mode and
-// energies of buckling with a factorisation of its own.
-TEST(CondensedStiffness, IsTheLinearStiffnessAndSharesItsFactor) {
-  Model m = fixtures::VaultLattice(6, 5, 20.0);
+// A vault lattice on fixed ground nodes under an inclined load at every node, read as opt.exe reads it:
+// members in every direction, for the tests of the stiffness the buckling analysis shares.
+bool LoadedVaultFrame(int nu, int nv, Frame& fr) {
+  Model m = fixtures::VaultLattice(nu, nv, 20.0);
   fixtures::LoadEveryNode(m, {0.3, 0.0, -3.0});
   m.hhh = 0.05;
   m.dv = {0.001, 0.025, 0.05, 0.075};
@@ -278,9 +275,19 @@ TEST(CondensedStiffness, IsTheLinearStiffnessAndSharesItsFactor) {
   fixtures::WriteModel(m, f.str());
   OptProblem problem;
   Findings findings;
-  ASSERT_TRUE(ReadProblem(f.str(), problem, findings));
-  Frame fr;
+  if (!ReadProblem(f.str(), problem, findings)) return false;
   fr.setup = MakeSetup(problem, findings);
+  return true;
+}
+
+// Eliminating the inner nodes of members split into Euler-Bernoulli elements leaves each member's own
+// one-element stiffness, so the condensed structure is the linear analysis' K and that factor serves the
+// buckling solves. A vault lattice on fixed ground nodes (members in every direction, three widths):
+// the matrices agree to round-off, and buckling with the linear factor gives the factors, mode and
+// energies of buckling with a factorisation of its own.
+TEST(CondensedStiffness, IsTheLinearStiffnessAndSharesItsFactor) {
+  Frame fr;
+  ASSERT_TRUE(LoadedVaultFrame(6, 5, fr));
   const size_t members = fr.setup.geometry.members.size();
   for (size_t j = 0; j < members; ++j) fr.widths.push_back(0.025 * (1 + j % 3));
   for (int divisions : {3, 4}) {
@@ -331,17 +338,8 @@ TEST(CondensedStiffness, IsTheLinearStiffnessAndSharesItsFactor) {
 // The buckling analysis runs after the solver has let its assembled matrix go; the next analysis builds
 // the same pattern again, and its results and factor are those of a solver that never let go.
 TEST(CondensedStiffness, AnalysisAfterReleasingTheAssemblyIsTheSame) {
-  Model m = fixtures::VaultLattice(5, 4, 20.0);
-  fixtures::LoadEveryNode(m, {0.3, 0.0, -3.0});
-  m.hhh = 0.05;
-  m.dv = {0.001, 0.025, 0.05, 0.075};
-  TempFolder f;
-  fixtures::WriteModel(m, f.str());
-  OptProblem problem;
-  Findings findings;
-  ASSERT_TRUE(ReadProblem(f.str(), problem, findings));
   Frame fr;
-  fr.setup = MakeSetup(problem, findings);
+  ASSERT_TRUE(LoadedVaultFrame(5, 4, fr));
   fr.widths.assign(fr.setup.geometry.members.size(), 0.05);
   Analysed kept, released;
   ASSERT_TRUE(Analyse(fr, kept));

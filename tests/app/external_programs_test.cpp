@@ -13,6 +13,7 @@
 #include "optimise/optimiser_dialogs.h"
 #include "platform/file_replace.h"
 #include "resources/command_ids.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_files.h"
 
 namespace vornak {
@@ -295,17 +296,18 @@ TEST_F(ExternalFixture, DxfExportFollowsTheExtensionRule) {
   s->Execute(ID_TEST_DXF);
   EXPECT_EQ(Read("opt.dxf"), Read("out/Members.DXF"));
   // An independent DXF reader finds the same 3DFACE corners.
-  if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0) {
+  if (test_support::RunArgs({"/usr/bin/python3", "-c", "import ezdxf"}).code != 0) {
     GTEST_SKIP() << "ezdxf (Debian's python3-ezdxf) is not installed: DXF read-back not checked";
   }
-  std::string script = (appDir / "read.py").string(), listed = (appDir / "faces.txt").string();
+  const std::string script = (appDir / "read.py").string();
   WriteTextFile(script,
                 "import ezdxf, sys\n"
                 "doc = ezdxf.readfile(sys.argv[1])\n"
                 "for f in doc.modelspace().query('3DFACE'):\n"
                 "    print(f.dxf.layer, f.dxf.color, ' '.join('%.6f %.6f %.6f' % tuple(v) for v in\n"
                 "          (f.dxf.vtx0, f.dxf.vtx1, f.dxf.vtx2, f.dxf.vtx3)))\n");
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + chosen + " > " + listed).c_str()), 0);
+  const test_support::Run listed = test_support::RunArgs({"/usr/bin/python3", script, chosen});
+  ASSERT_EQ(listed.code, 0) << listed.err;
   std::string expected;
   for (const auto& face : s->Doc().m_pBoneTree->m_aFaces) {
     expected += "OPTOMIZED_LAYER 5";
@@ -316,7 +318,7 @@ TEST_F(ExternalFixture, DxfExportFollowsTheExtensionRule) {
     }
     expected += "\n";
   }
-  EXPECT_EQ(Read("faces.txt"), expected);
+  EXPECT_EQ(listed.out, expected);
   EXPECT_EQ(Read("opt.dxf").substr(0, 27), " 0\r\nSECTION\r\n 2\r\nENTITIES\r\n");
 }
 

@@ -5,10 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/cli_run.h"
 
@@ -16,7 +17,6 @@ namespace vornak {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Quote;
 
 using Result = test_support::Run;
 
@@ -29,7 +29,7 @@ std::set<std::string> Listing(const fs::path& dir) {
 class InstalledTree : public testing::Test {
  protected:
   fs::path root, prefix, home, work;
-  std::string asUser;  // the command prefix that runs as the ordinary user
+  std::vector<std::string> asUser;  // the words before a command that run it as the ordinary user
   uid_t uid = 0;
 
   void SetUp() override {
@@ -41,36 +41,38 @@ class InstalledTree : public testing::Test {
     prefix = root / "prefix";
     home = root / "home";
     work = root / "work";
-    const std::string install = Quote(VORNAK_CMAKE) + " --install " + Quote(VORNAK_BUILD_DIR) + " --prefix " +
-                                Quote(prefix.string()) + " >" + Quote((root / "install.log").string()) +
-                                " 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed";
+    const Result install =
+        test_support::RunArgs({VORNAK_CMAKE, "--install", VORNAK_BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.code, 0) << "cmake --install failed\n" << install.out << install.err;
     fs::create_directories(home);
     fs::create_directories(work);
     // Root may write anywhere: the test runs as nobody then, which may write only its home and work.
     uid = ::getuid();
     if (uid == 0) {
-      if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+      if (test_support::OnPath("setpriv").empty())
         GTEST_SKIP() << "setpriv is needed to test as another user";
       uid = 65534;
       ASSERT_EQ(::chown(home.c_str(), uid, 65534), 0);
       ASSERT_EQ(::chown(work.c_str(), uid, 65534), 0);
-      asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+      asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
     // Read-only for everyone, as a package leaves it.
-    ASSERT_EQ(std::system(("chmod -R a-w " + Quote(prefix.string())).c_str()), 0);
+    ASSERT_EQ(test_support::RunArgs({"chmod", "-R", "a-w", prefix.string()}).code, 0);
   }
   void TearDown() override {
     if (root.empty()) return;
-    std::system(("chmod -R u+w " + Quote(root.string())).c_str());
+    test_support::RunArgs({"chmod", "-R", "u+w", root.string()});
     fs::remove_all(root);
   }
   // Runs an installed program as the user, in the work folder, with a bare environment (no
   // XDG_RUNTIME_DIR, no display, nothing of the build).
-  Result Run(const std::string& program, const std::string& args) {
-    return test_support::RunCommand(asUser + "env -i HOME=" + Quote(home.string()) + " PATH=/usr/bin:/bin " +
-                                        Quote((prefix / "bin" / program).string()) + " " + args,
-                                    work.string());
+  Result Run(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = asUser;
+    for (const std::string& word : {std::string("env"), std::string("-i"), "HOME=" + home.string(),
+                                    std::string("PATH=/usr/bin:/bin"), (prefix / "bin" / program).string()})
+      argv.push_back(word);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::RunArgs(argv, {work.string(), {}});
   }
 };
 
@@ -85,13 +87,14 @@ TEST_F(InstalledTree, AnOrdinaryUserRunsTheWholeRoadWithTheInstallFolderReadOnly
     }
   const std::set<std::string> installed = Listing(prefix);
 
-  for (const auto& [args, what] :
-       std::vector<std::pair<std::string, std::string>>{{"new vault -o d.dvl", "new"},
-                                                        {"generate tree d.dvl", "generate tree"},
-                                                        {"optimize d.dvl", "optimize"},
-                                                        {"report d.dvl", "report"},
-                                                        {"export-dxf d.dvl d.dxf", "export-dxf"},
-                                                        {"render d.dvl d.png", "render"}}) {
+  const std::pair<std::vector<std::string>, std::string> road[] = {
+      {{"new", "vault", "-o", "d.dvl"}, "new"},
+      {{"generate", "tree", "d.dvl"}, "generate tree"},
+      {{"optimize", "d.dvl"}, "optimize"},
+      {{"report", "d.dvl"}, "report"},
+      {{"export-dxf", "d.dvl", "d.dxf"}, "export-dxf"},
+      {{"render", "d.dvl", "d.png"}, "render"}};
+  for (const auto& [args, what] : road) {
     const Result r = Run("vornak-cli", args);
     ASSERT_EQ(r.code, 0) << what << "\n" << r.err << r.out;
     // In particular no "Cannot write the file" and no Qt warning about XDG_RUNTIME_DIR.
@@ -120,10 +123,10 @@ TEST_F(InstalledTree, AnOrdinaryUserRunsTheWholeRoadWithTheInstallFolderReadOnly
 
   // The desktop program answers without a window.
   if (!fs::exists(app / "vornak")) return;
-  const Result version = Run("vornak", "--version");
+  const Result version = Run("vornak", {"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "vornak (Vornak-2w) 1.0\n");
-  const Result help = Run("vornak", "--help");
+  const Result help = Run("vornak", {"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("usage: vornak", 0), 0u) << help.out;
 }

@@ -4,13 +4,13 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "document/dorvel_doc.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/stl_fixtures.h"
 
 namespace vornak {
@@ -344,11 +344,8 @@ TEST_F(StlImport, ModelsConvertedByAdmesh) {
     std::string packed = (dir / (std::string("packed_") + f.file)).string();
     std::string back = (dir / (std::string("text_") + f.file)).string();
     // -c: convert only, no checks or repairs.
-    ASSERT_EQ(
-        std::system((std::string(admesh) + " -c -b '" + packed + "' '" + source + "' >/dev/null").c_str()),
-        0);
-    ASSERT_EQ(
-        std::system((std::string(admesh) + " -c -a '" + back + "' '" + packed + "' >/dev/null").c_str()), 0);
+    ASSERT_EQ(test_support::RunArgs({admesh, "-c", "-b", packed, source}).code, 0) << source;
+    ASSERT_EQ(test_support::RunArgs({admesh, "-c", "-a", back, packed}).code, 0) << packed;
     Import(source);
     Snapshot original(Net());
     for (const std::string& path : {packed, back}) {

@@ -42,16 +42,8 @@ bool LinearAnalysis(const SizingSetup& s, Analysed& a) {
 }
 
 BucklingResult Buckle(const SizingSetup& s, Analysed& a, int divisions) {
-  BucklingInput in;
-  in.geometry = &s.geometry;
-  in.frames = &a.solver.frames();
-  in.sections = &a.sections;
-  in.endForces = &a.solver.endForces();
-  in.loadsLocal = &a.local;
-  in.youngs = s.youngs;
-  in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
+  BucklingInput in = BucklingInputOf(s, a.solver, a.sections, a.local);
   in.divisions = divisions;
-  in.modes = SizingSetup{}.bucklingModes;
   in.factor = a.solver.factor();  // as opt.exe does: the linear analysis' factor serves the solves
   in.equations = &a.solver.equations();
   return AnalyseBuckling(in);

@@ -178,15 +178,7 @@ bool Analyse(const Frame& fr, Analysed& a) {
     a.local[j] = {-q * mf.e1.z, -q * mf.e2.z, -q * mf.e3.z};
   }
   if (!a.solver.Analyse(a.sections, s.loads, problem, &global)) return false;
-  BucklingInput& in = a.input;
-  in.geometry = &s.geometry;
-  in.frames = &a.solver.frames();
-  in.sections = &a.sections;
-  in.endForces = &a.solver.endForces();
-  in.loadsLocal = &a.local;
-  in.youngs = s.youngs;
-  in.shear = s.youngs / (2.0 * (1.0 + s.poisson));
-  in.modes = 4;
+  a.input = BucklingInputOf(s, a.solver, a.sections, a.local);
   return true;
 }
 

@@ -53,6 +53,22 @@ std::vector<int> ModeCarriers(const std::vector<double>& energy) {
   return out;
 }
 
+BucklingInput BucklingInputOf(const SizingSetup& setup, const FrameSolver& solver,
+                              const std::vector<SectionProps>& sections,
+                              const std::vector<Point3D>& loadsLocal) {
+  BucklingInput b;
+  b.geometry = &setup.geometry;
+  b.frames = &solver.frames();
+  b.sections = &sections;
+  b.endForces = &solver.endForces();
+  b.loadsLocal = &loadsLocal;
+  b.youngs = setup.youngs;
+  b.shear = setup.youngs / (2.0 * (1.0 + setup.poisson));
+  b.divisions = setup.bucklingDivisions;
+  b.modes = setup.bucklingModes;
+  return b;
+}
+
 bool StabilityShort(const SizingResult& r, double minimum) {
   return r.bucklingRun && !r.buckling.factors.empty() && r.buckling.factors.front() < minimum;
 }
@@ -88,16 +104,7 @@ SizingResult RunSizing(const SizingSetup& in, const Progress& progress) {
   std::vector<int> candidates;
   BucklingResult buckling;
   auto runBuckling = [&]() {
-    BucklingInput b;
-    b.geometry = &in.geometry;
-    b.frames = &solver.frames();
-    b.sections = &sections;
-    b.endForces = &solver.endForces();
-    b.loadsLocal = &weightLocal;
-    b.youngs = in.youngs;
-    b.shear = shear;
-    b.divisions = in.bucklingDivisions;
-    b.modes = in.bucklingModes;
+    BucklingInput b = BucklingInputOf(in, solver, sections, weightLocal);
     b.factor = solver.factor();
     b.equations = &solver.equations();
     solver.ReleaseAssembly();  // the factor is all the buckling analysis needs of it

@@ -93,6 +93,13 @@ double EndRatio(const std::array<double, 12>& f, int end, const SectionProps& s,
 // energy, with every member whose share equals (to 1e-6) the last one taken.
 std::vector<int> ModeCarriers(const std::vector<double>& energy);
 
+// The buckling analysis of a frame after its linear analysis: the solver's frames and end forces, the
+// sections and local member loads it analysed with, the setup's material, divisions and modes. Whether
+// the linear analysis' factor serves the solves (factor, equations) is the caller's choice.
+BucklingInput BucklingInputOf(const SizingSetup& setup, const FrameSolver& solver,
+                              const std::vector<SectionProps>& sections,
+                              const std::vector<Point3D>& loadsLocal);
+
 // True when the final structure's lowest critical load factor lies below the minimum.
 bool StabilityShort(const SizingResult& r, double minimum);
 

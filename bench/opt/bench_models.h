@@ -1,7 +1,11 @@
-// The two benchmark structures: a flat grid of 5,041 nodes and the default vault network with loads.
+// The benchmark structures (a flat grid of 5,041 nodes, the default vault network with loads, shells)
+// and how a bench reads one as opt.exe does.
 #pragma once
 
+#include <filesystem>
+
 #include "opt_fixtures.h"
+#include "optimiser.h"
 
 namespace vornak::opt::bench {
 
@@ -39,6 +43,17 @@ inline fixtures::Model Shell(int n) {
   fixtures::LoadEveryNode(m, {0.0, 0.0, -1.0});
   m.nmax = 0;
   return m;
+}
+
+// A model as opt.exe reads it: written to a scratch folder NAME and read back.
+inline SizingSetup SetupOf(const fixtures::Model& m, const char* name) {
+  const std::string folder = (std::filesystem::temp_directory_path() / name).string();
+  fixtures::WriteModel(m, folder);
+  OptProblem problem;
+  Findings findings;
+  ReadProblem(folder, problem, findings);
+  std::filesystem::remove_all(folder);
+  return MakeSetup(problem, findings);
 }
 
 }  // namespace vornak::opt::bench

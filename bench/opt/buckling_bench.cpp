@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "bench_models.h"
 #include "buckling.h"
@@ -16,13 +15,7 @@ SizingSetup CompressedGrid() {
   fixtures::Model m = bench::Grid5041();
   m.loads.clear();
   fixtures::LoadEveryNode(m, {0.5, 0.3, -1.0});
-  const std::string folder = (std::filesystem::temp_directory_path() / "opt_bench_buckling").string();
-  fixtures::WriteModel(m, folder);
-  OptProblem problem;
-  Findings findings;
-  ReadProblem(folder, problem, findings);
-  std::filesystem::remove_all(folder);
-  return MakeSetup(problem, findings);
+  return bench::SetupOf(m, "opt_bench_buckling");
 }
 
 struct Analysed {

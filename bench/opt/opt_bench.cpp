@@ -4,23 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "bench_models.h"
 #include "optimiser.h"
 
 namespace vornak::opt {
 namespace {
-
-SizingSetup SetupOf(const fixtures::Model& m, const char* name) {
-  std::string folder = (std::filesystem::temp_directory_path() / name).string();
-  fixtures::WriteModel(m, folder);
-  OptProblem problem;
-  Findings findings;
-  ReadProblem(folder, problem, findings);
-  std::filesystem::remove_all(folder);
-  return MakeSetup(problem, findings);
-}
 
 std::vector<double> LoadsWithSelfWeight(const SizingSetup& s, const std::vector<SectionProps>& sections,
                                         const std::vector<MemberFrame>& frames) {
@@ -52,7 +41,7 @@ double SecondsPerCall(F&& f, int repeats) {
 }
 
 void BM_GridSingleAnalysis(benchmark::State& state) {
-  SizingSetup s = SetupOf(bench::Grid5041(), "opt_bench_grid");
+  SizingSetup s = bench::SetupOf(bench::Grid5041(), "opt_bench_grid");
   FrameSolver solver;
   FrameProblem problem;
   solver.Prepare(s.geometry, s.youngs, s.poisson, problem);
@@ -77,7 +66,7 @@ void BM_GridSingleAnalysis(benchmark::State& state) {
 BENCHMARK(BM_GridSingleAnalysis)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_VaultSizingRun(benchmark::State& state) {
-  SizingSetup s = SetupOf(bench::DefaultVault(), "opt_bench_vault");
+  SizingSetup s = bench::SetupOf(bench::DefaultVault(), "opt_bench_vault");
   const double single = SecondsPerCall([&] { SingleAnalysis(s); }, 50);
   double total = 0.0;
   int runs = 0;

@@ -350,6 +350,14 @@ TEST_F(GuiFixture, StartPointFieldShowsEveryPoint) {
   EXPECT_GT(shown, needed);
 }
 
+// Shows a dialog and waits until it has the keyboard, as a dialog a user opens does.
+bool ShowActive(QWidget& w) {
+  w.show();
+  if (!QTest::qWaitForWindowExposed(&w)) return false;
+  w.activateWindow();
+  return QTest::qWaitForWindowActive(&w);
+}
+
 TEST(DialogKeys, ReturnChoosesTheFocusedShapeButtonAndTheFirstHasTheFocus) {
   Application();
   for (int tabs : {0, 2}) {
@@ -357,10 +365,7 @@ TEST(DialogKeys, ReturnChoosesTheFocusedShapeButtonAndTheFirstHasTheFocus) {
     ScriptedHost host;
     auto dialog = CreateModelDialog(model, host, nullptr);
     ASSERT_TRUE(dialog);
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(ShowActive(*dialog));
     for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QString("shape%1").arg(tabs));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -380,10 +385,7 @@ TEST(DialogKeys, ResultTextIsReadOnlyWideEnoughAndReturnIsOk) {
   ScriptedHost host;
   auto dialog = CreateModelDialog(model, host, nullptr);
   ASSERT_TRUE(dialog);
-  dialog->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-  dialog->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  ASSERT_TRUE(ShowActive(*dialog));
   auto* text = Child<QPlainTextEdit>(*dialog, "text");
   EXPECT_TRUE(text->isReadOnly());
   EXPECT_TRUE(Child<QPushButton>(*dialog, "ok")->isDefault());
